@@ -1,0 +1,15 @@
+# The Debian packages Quillmorph needs, in one place. scripts/setup and .ci/run read this file.
+# shellcheck shell=bash
+
+# Compiler, build tools and the libraries the Qt-free folders and qmorph use.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config git)
+# The desktop editor.
+GUI_PACKAGES=(qt6-base-dev qt6-svg-dev libqt6svg6 qt6-declarative-dev qt6-qpa-plugins libgl-dev
+              fonts-dejavu-core)
+# Tests (GUI tests run on Qt's offscreen platform: no X server needed).
+TEST_PACKAGES=(libgtest-dev libgmock-dev googletest)
+# The sanitizer build and the fuzzers.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+# Benchmarks and the peers they compare against; never needed by the product.
+BENCH_PACKAGES=(libbenchmark-dev libpcre2-dev libonig-dev libicu-dev libboost-regex-dev
+                opencc libopencc-dev perl sed hyperfine)

@@ -1,0 +1,77 @@
+#include "settings/SettingsLocation.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::exists(p, ec);
+}
+
+bool IsWritableDirectory(const fs::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
+}
+
+fs::path HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path ExecutableDirectory() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path UserConfigDirectory() {
+  // The base directory specification ignores a relative value.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "quillmorph";
+  fs::path home = HomeDirectory();
+  if (home.empty()) return {};
+  return home / ".config" / "quillmorph";
+}
+
+fs::path InstalledDataDirectory() { return QM_INSTALLED_DATA_DIR; }
+
+fs::path SettingsFilePath(const fs::path& executableDir, const fs::path& configDir) {
+  // A folder that already holds the file wins even when read-only: the user put it there.
+  if (!executableDir.empty() &&
+      (Exists(executableDir / kSettingsFileName) || IsWritableDirectory(executableDir))) {
+    return executableDir / kSettingsFileName;
+  }
+  if (configDir.empty()) return executableDir / kSettingsFileName;
+  return configDir / kSettingsFileName;
+}
+
+fs::path SettingsFilePath() {
+  return SettingsFilePath(ExecutableDirectory(), UserConfigDirectory());
+}
+
+std::optional<fs::path> KeywordFilePath(const fs::path& executableDir, const fs::path& configDir,
+                                        const fs::path& dataDir) {
+  for (const fs::path* dir : {&executableDir, &configDir, &dataDir}) {
+    if (dir->empty()) continue;
+    fs::path candidate = *dir / kKeywordFileName;
+    if (Exists(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> KeywordFilePath() {
+  return KeywordFilePath(ExecutableDirectory(), UserConfigDirectory(), InstalledDataDirectory());
+}

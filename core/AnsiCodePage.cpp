@@ -1,0 +1,163 @@
+#include "core/AnsiCodePage.h"
+
+#include <iconv.h>
+
+#include <memory>
+
+namespace {
+
+// Converts one unit of input with iconv; returns false when iconv rejects it. The handle is
+// reset after every call so a rejected input leaves no state behind.
+bool IconvOne(iconv_t cd, const char* in, size_t inLen, char* out, size_t outCap, size_t* outLen) {
+  char* inPtr = const_cast<char*>(in);
+  char* outPtr = out;
+  size_t inLeft = inLen;
+  size_t outLeft = outCap;
+  size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (r == static_cast<size_t>(-1) || inLeft != 0) return false;
+  *outLen = outCap - outLeft;
+  return true;
+}
+
+// Decodes bytes (one or two) with the CP932 decoder into exactly one UTF-16 unit, or 0.
+char16_t DecodeWith(iconv_t cd, const unsigned char* bytes, size_t n) {
+  char out[8];
+  size_t outLen = 0;
+  if (!IconvOne(cd, reinterpret_cast<const char*>(bytes), n, out, sizeof out, &outLen) || outLen != 2)
+    return 0;
+  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                               (static_cast<unsigned char>(out[1]) << 8));
+}
+
+void BuildDecodeTables(AnsiCodePageTables& t, iconv_t toUtf16) {
+  for (int b = 0; b < 256; ++b) {
+    t.isLead[b] = IsSjisLeadByte(static_cast<unsigned char>(b));
+    t.single[b] = 0;
+    if (b == 0 || t.isLead[b]) continue;
+    unsigned char byte = static_cast<unsigned char>(b);
+    t.single[b] = DecodeWith(toUtf16, &byte, 1);
+  }
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!t.isLead[lead]) continue;
+    for (int trail = 0; trail < 256; ++trail) {
+      if (!IsSjisTrailByte(static_cast<unsigned char>(trail))) continue;
+      unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      t.pair[lead * 256 + trail] = DecodeWith(toUtf16, pair, 2);
+    }
+  }
+}
+
+void BuildEncodeTable(AnsiCodePageTables& t, iconv_t fromUtf16) {
+  t.encode[0] = 0;
+  for (uint32_t u = 1; u < 65536; ++u) {
+    t.encode[u] = AnsiCodePageTables::kUnmapped;
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    unsigned char in[2] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8)};
+    char out[8];
+    size_t outLen = 0;
+    if (!IconvOne(fromUtf16, reinterpret_cast<const char*>(in), 2, out, sizeof out, &outLen))
+      continue;
+    auto b0 = static_cast<unsigned char>(out[0]);
+    if (outLen == 1 && b0 != 0) {
+      t.encode[u] = b0;
+    } else if (outLen == 2 && t.isLead[b0]) {
+      t.encode[u] = static_cast<uint16_t>(b0 << 8 | static_cast<unsigned char>(out[1]));
+    }
+  }
+}
+
+std::unique_ptr<AnsiCodePageTables> BuildTables() {
+  auto t = std::make_unique<AnsiCodePageTables>();
+  iconv_t toUtf16 = iconv_open("UTF-16LE", "CP932");
+  iconv_t fromUtf16 = iconv_open("CP932", "UTF-16LE");
+  if (toUtf16 == reinterpret_cast<iconv_t>(-1) || fromUtf16 == reinterpret_cast<iconv_t>(-1)) {
+    // Without glibc's CP932 module only ASCII can be converted; everything else becomes "?".
+    for (int b = 0; b < 256; ++b) {
+      t->isLead[b] = IsSjisLeadByte(static_cast<unsigned char>(b));
+      t->single[b] = b < 0x80 ? static_cast<char16_t>(b) : 0;
+    }
+    for (uint32_t u = 0; u < 65536; ++u)
+      t->encode[u] = u < 0x80 ? static_cast<uint16_t>(u) : AnsiCodePageTables::kUnmapped;
+  } else {
+    BuildDecodeTables(*t, toUtf16);
+    BuildEncodeTable(*t, fromUtf16);
+  }
+  if (toUtf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf16);
+  if (fromUtf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(fromUtf16);
+  return t;
+}
+
+}  // namespace
+
+const AnsiCodePageTables& AnsiTables() {
+  static const std::unique_ptr<AnsiCodePageTables> tables = BuildTables();
+  return *tables;
+}
+
+std::u16string AnsiDecode(std::string_view bytes) {
+  const AnsiCodePageTables& t = AnsiTables();
+  std::u16string out(bytes.size(), u'\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  char16_t* o = out.data();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char b = p[i];
+    if (b < 0x80) {  // ASCII is mapped to itself by every table build; skip the lookup
+      *o++ = b;
+      ++i;
+      continue;
+    }
+    if (!t.isLead[b]) {
+      char16_t c = t.single[b];
+      *o++ = c ? c : u'?';
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) {
+      *o++ = u'?';
+      ++i;
+      continue;
+    }
+    unsigned char trail = p[i + 1];
+    char16_t c = t.pair[b * 256 + trail];
+    if (c) {
+      *o++ = c;
+      i += 2;
+    } else {
+      // A pair that is well formed but unmapped is one unknown character; a lead byte followed
+      // by a byte that cannot trail is unknown by itself and the next byte is read afresh.
+      *o++ = u'?';
+      i += IsSjisTrailByte(trail) ? 2 : 1;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::string AnsiEncode(std::u16string_view text, bool* lossy) {
+  const AnsiCodePageTables& t = AnsiTables();
+  std::string out(text.size() * 2, '\0');
+  char* o = out.data();
+  bool lost = false;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
+    uint16_t v = t.encode[c];
+    if (v == AnsiCodePageTables::kUnmapped) {
+      *o++ = '?';
+      lost = true;
+    } else if (v < 0x100) {
+      *o++ = static_cast<char>(v);
+    } else {
+      *o++ = static_cast<char>(v >> 8);
+      *o++ = static_cast<char>(v & 0xFF);
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  if (lossy) *lossy = lost;
+  return out;
+}

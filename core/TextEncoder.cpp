@@ -1,0 +1,158 @@
+#include "core/TextEncoder.h"
+
+#include <cstring>
+
+#include "core/AnsiCodePage.h"
+#include "core/EucTables.h"
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII four units at a time.
+    while (i + 4 <= n && ((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) == 0) {
+      o[0] = static_cast<unsigned char>(p[i]);
+      o[1] = static_cast<unsigned char>(p[i + 1]);
+      o[2] = static_cast<unsigned char>(p[i + 2]);
+      o[3] = static_cast<unsigned char>(p[i + 3]);
+      o += 4;
+      i += 4;
+    }
+    if (i >= n) break;
+    uint32_t c = p[i++];
+    if (c < 0x80) {
+      *o++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+      uint32_t v = 0x10000 + ((c - 0xD800) << 10) + (p[i++] - 0xDC00u);
+      *o++ = static_cast<unsigned char>(0xF0 | (v >> 18));
+      *o++ = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | (v & 0x3F));
+    } else {
+      // Three bytes, unpaired surrogates included: the decoder reads them back as the same unit,
+      // so such text survives a save and reopen unchanged and its neighbour is never swallowed.
+      *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(static_cast<size_t>(reinterpret_cast<char*>(o) - out.data()));
+}
+
+void AppendUtf16(std::u16string_view text, bool bigEndian, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size() * 2);
+  char* o = out.data() + start;
+  if (!bigEndian) {
+    std::memcpy(o, text.data(), text.size() * 2);
+    return;
+  }
+  auto* b = reinterpret_cast<unsigned char*>(o);
+  for (size_t k = 0; k < text.size(); ++k) {
+    b[2 * k] = static_cast<unsigned char>(text[k] >> 8);
+    b[2 * k + 1] = static_cast<unsigned char>(text[k] & 0xFF);
+  }
+}
+
+bool AppendEuc(std::u16string_view text, std::string& out) {
+  const uint16_t* direct = EucEncodeDirect();
+  const size_t start = out.size();
+  out.resize(start + text.size() * 2);
+  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  bool complete = true;
+  for (char16_t c : text) {
+    if (c >= 0x01 && c <= 0x7F) {
+      *o++ = static_cast<unsigned char>(c);
+      continue;
+    }
+    uint16_t code = direct[c];  // half-width katakana are in the table as 8E xx
+    if (code == 0) {
+      complete = false;  // no EUC form: left out
+    } else if (code < 0x100) {
+      *o++ = static_cast<unsigned char>(code);
+    } else {
+      *o++ = static_cast<unsigned char>(code >> 8);
+      *o++ = static_cast<unsigned char>(code & 0xFF);
+    }
+  }
+  out.resize(static_cast<size_t>(reinterpret_cast<char*>(o) - out.data()));
+  return complete;
+}
+
+namespace {
+
+// Writes the mark of the encoding when one is due; returns the encoding the text continues in.
+TextEncoding AppendMark(TextEncoding encoding, std::string& out) {
+  switch (encoding) {
+    case Auto:
+    case Utf8Bom: out.append("\xEF\xBB\xBF"); return Utf8Bom;
+    case Utf16Be: out.append("\xFE\xFF"); return Utf16Be;
+    case Utf16Le: out.append("\xFF\xFE"); return Utf16Le;
+    default: return encoding;
+  }
+}
+
+// Appends the text in the encoding; returns false when a character could not be expressed.
+bool AppendText(std::u16string_view text, TextEncoding encoding, CJisWriter& jis, std::string& out) {
+  bool lossy = false;
+  switch (encoding) {
+    case Utf16Be: AppendUtf16(text, true, out); return true;
+    case Utf16Le: AppendUtf16(text, false, out); return true;
+    case Ansi: out.append(AnsiEncode(text, &lossy)); return !lossy;
+    case Jis: {
+      bool complete = jis.Write(AnsiEncode(text, &lossy), out);
+      return complete && !lossy;
+    }
+    case Euc: return AppendEuc(text, out);
+    case Auto:
+    case Utf8Bom:
+    case Utf8:
+    default: AppendUtf8(text, out); return true;
+  }
+}
+
+}  // namespace
+
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool withBom, bool* lossy) {
+  std::string out;
+  if (withBom) encoding = AppendMark(encoding, out);
+  CJisWriter jis;
+  bool complete = AppendText(text, encoding, jis, out);
+  if (lossy) *lossy = !complete;
+  return out;
+}
+
+CTextEncoder::~CTextEncoder() { Close(); }
+
+void CTextEncoder::SetFile(std::FILE* file) {
+  Close();
+  file_ = file;
+}
+
+bool CTextEncoder::Close() {
+  if (!file_) return true;
+  bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+int64_t CTextEncoder::Write(const char16_t* text, size_t count) {
+  if (!file_ && !output_) return 0;
+  buffer_.clear();
+  if (bomPending_) {
+    encoding_ = AppendMark(encoding_, buffer_);
+    bomPending_ = false;
+  }
+  if (!AppendText(std::u16string_view(text, count), encoding_, jis_, buffer_)) lossy_ = true;
+  if (output_) output_->append(buffer_);
+  if (file_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    return -1;
+  return static_cast<int64_t>(buffer_.size());
+}

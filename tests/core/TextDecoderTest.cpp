@@ -1,0 +1,177 @@
+#include "core/TextDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Restores the process-wide forced encoding when a test ends.
+class ForcedEncoding {
+public:
+  explicit ForcedEncoding(TextEncoding e) { SetForcedOpenEncoding(e); }
+  ~ForcedEncoding() { SetForcedOpenEncoding(Auto); }
+};
+
+TEST(TextDecoder, DetectsTheEncoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint16_t language;
+    TextEncoding expected;
+    size_t skip;
+  } cases[] = {
+      {"empty", "", kLanguageJapanese, Auto, 0},
+      {"one byte", "\xFE", kLanguageJapanese, Auto, 0},
+      {"utf16be mark", "\xFE\xFF\x00\x61", kLanguageJapanese, Utf16Be, 2},
+      {"utf16le mark", "\xFF\xFE\x61\x00", kLanguageJapanese, Utf16Le, 2},
+      {"utf8 mark", "\xEF\xBB\xBF", kLanguageJapanese, Utf8Bom, 3},
+      {"utf8 mark cut", "\xEF\xBB", kLanguageJapanese, Utf8, 0},
+      {"pure ascii", "plain text\n", kLanguageJapanese, Ansi, 0},
+      {"utf8", "\xC3\xA9", kLanguageJapanese, Utf8, 0},
+      {"utf8 broken", "\xC3\x41", kLanguageJapanese, Ansi, 0},
+      {"utf8 cut at end", "a\xE3\x81", kLanguageJapanese, Utf8, 0},
+      {"utf8 stray continuation", "a\x80\xC3\xA9", kLanguageJapanese, Euc, 0},
+      {"neither utf8 nor euc", "a\x80\xC3\x41", kLanguageJapanese, Ansi, 0},
+      {"jis kanji", "ab\x1B$B0!\x1B(B", kLanguageJapanese, Jis, 0},
+      {"jis old kanji", "\x1B$@0!", kLanguageJapanese, Jis, 0},
+      {"jis kana", "\x1B(I1", kLanguageJapanese, Jis, 0},
+      {"jis escape at the last place", "abc\x1B$B", kLanguageJapanese, Jis, 0},
+      {"jis escape too late", "abcd\x1B$", kLanguageJapanese, Ansi, 0},
+      {"ascii escape only", "a\x1B(Bb", kLanguageJapanese, Ansi, 0},
+      {"euc", "\xA4\xA2\x8E\xB1", kLanguageJapanese, Euc, 0},
+      {"euc lead at end", "\xA4\xA2\xA4", kLanguageJapanese, Euc, 0},
+      {"euc on chinese system", "\xA4\xA2\x8E\xB1", kLanguageChinesePrc, Ansi, 0},
+      {"sjis", "\x82\xA0\x88\x9F", kLanguageJapanese, Ansi, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextDecoder decoder(c.language);
+    EXPECT_EQ(decoder.DetectEncoding(c.bytes), c.skip);
+    EXPECT_EQ(decoder.encoding(), c.expected);
+  }
+}
+
+TEST(TextDecoder, ForcedEncodingWinsOverDetection) {
+  struct Case {
+    TextEncoding forced;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {Utf16Le, "a\0b\0c\0"s, u"b\u0063"},        // first two bytes taken as a mark, unread
+      {Utf16Be, "\xFF\xFE\x30\x42"s, u"\u3042"},
+      {Utf8Bom, "abc\xE3\x81\x82"s, u"\u3042"},
+      {Utf8, "\xEF\xBB\xBF" "a"s, u"\uFEFF" u"a"},  // no skip: the mark becomes a character
+      {Ansi, "\xC3\xA9"s, u"\uFF83\uFF69"},        // UTF-8 bytes read as half-width kana
+      {Euc, "\xA4\xA2"s, u"\u3042"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forced);
+    ForcedEncoding forced(c.forced);
+    CTextDecoder decoder(kLanguageJapanese);
+    decoder.Decode(c.bytes);
+    EXPECT_EQ(decoder.encoding(), c.forced);
+    EXPECT_EQ(decoder.text(), c.text);
+  }
+  ForcedEncoding forced(Utf16Le);
+  CTextDecoder decoder(kLanguageJapanese);
+  decoder.Decode("a");  // below two bytes nothing is forced
+  EXPECT_EQ(decoder.encoding(), Auto);
+  EXPECT_EQ(decoder.text(), u"a");
+}
+
+TEST(TextDecoder, DecodesEachEncoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    std::u16string text;
+  } cases[] = {
+      {"utf16be odd byte", "\xFE\xFF\x30\x42\x00"s, Utf16Be, u"\u3042"},
+      {"utf16le odd byte", "\xFF\xFE\x42\x30\x41"s, Utf16Le, u"\u3042"},
+      {"utf8 bom", "\xEF\xBB\xBF\xE6\x97\xA5"s, Utf8Bom, u"\u65E5"},
+      {"utf8 astral", "\xF0\x9F\x98\x80"s, Utf8, u"\U0001F600"},
+      {"utf8 unfinished at end", "\xC3\xA9z\xE3\x81"s, Utf8, u"\u00E9z"},
+      {"utf8 lone surrogate form", "\xC3\xA9\xED\xA0\x80"s, Utf8, u"\u00E9\xD800"},
+      {"euc kana and kanji", "\xA4\xA2\x8E\xB1\xB0\xA1"s, Euc, u"\u3042\uFF71\u4E9C"},
+      {"euc yen", "a\xA1\xC0"s, Euc, u"a\u00A5"},
+      {"euc empty cell", "\xA2\xAF" "a\xA4\xA2"s, Euc, u"\uFFFD" u"a\u3042"},
+      {"euc dropped bytes", "\xA4\xA2\x80\x8F\xA4\xA2\xA4"s, Euc, u"\u3042\u3042"},
+      {"jis", "a\x1B$B$\"0!\x1B(Bb\x1B(I1\x1B(B"s, Jis, u"a\u3042\u4E9Cb\uFF71"},
+      {"jis held byte at end", "\x1B$B$\"0"s, Jis, u"\u3042"},
+      {"jis unknown escape in ascii", "a\x1B(Zx"s, Jis, u"a\x1B(Zx"},
+      {"jis unknown escape in kanji", "\x1B$B$\"\x1B(Zx"s, Jis, u"\u3042\x1B(\u6698"},
+      {"ansi", "\x82\xA0 \xB1"s, Ansi, u"\u3042 \uFF71"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForcedEncoding forced(c.encoding);
+    CTextDecoder decoder(kLanguageJapanese);
+    decoder.Decode(c.bytes);
+    EXPECT_EQ(decoder.encoding(), c.encoding);
+    EXPECT_EQ(decoder.text(), c.text);
+    EXPECT_FALSE(decoder.containsNul());
+  }
+}
+
+TEST(TextDecoder, ReportsDecodedNulInsteadOfCuttingTheText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t position;
+  } cases[] = {
+      {"ansi zero byte", "ab\0cd"s, 2},
+      {"one zero byte", "\0"s, 0},
+      {"utf16 zero unit", "\xFF\xFE" "a\0\0\0b\0"s, 1},
+      {"utf8 zero byte", "\xC3\xA9\0x"s, 1},
+      {"utf8 overlong zero", "a\xC0\x80"s, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextDecoder decoder(kLanguageJapanese);
+    decoder.Decode(c.bytes);
+    EXPECT_TRUE(decoder.containsNul());
+    EXPECT_EQ(decoder.nulPosition(), c.position);
+    EXPECT_GT(decoder.text().size(), c.position);  // nothing after the NUL was lost
+  }
+  CTextDecoder euc(kLanguageJapanese);
+  euc.Decode("\xA4\xA2\0\xA4\xA2"s);  // a zero byte is no EUC character and is dropped
+  EXPECT_EQ(euc.encoding(), Euc);
+  EXPECT_FALSE(euc.containsNul());
+}
+
+TEST(TextDecoder, LanguageComesFromTheLocaleEnvironment) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    uint16_t expected;
+  } cases[] = {
+      {nullptr, "zh_CN.UTF-8", kLanguageChinesePrc},
+      {nullptr, "ja_JP.UTF-8", kLanguageJapanese},
+      {"ja_JP.UTF-8", "zh_CN.UTF-8", kLanguageJapanese},
+      {"zh_CN.GB2312", "C", kLanguageChinesePrc},
+      {nullptr, "zh_TW.UTF-8", kLanguageJapanese},
+  };
+  std::string savedAll = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+  std::string savedType = getenv("LC_CTYPE") ? getenv("LC_CTYPE") : "";
+  std::string savedLang = getenv("LANG") ? getenv("LANG") : "";
+  unsetenv("LC_CTYPE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
+    else unsetenv("LC_ALL");
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(SystemDefaultLanguageId(), c.expected);
+  }
+  auto restore = [](const char* name, const std::string& v) {
+    if (v.empty()) unsetenv(name);
+    else setenv(name, v.c_str(), 1);
+  };
+  restore("LC_ALL", savedAll);
+  restore("LC_CTYPE", savedType);
+  restore("LANG", savedLang);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "core/TextEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/AnsiCodePage.h"
+#include "core/JisCodec.h"
+#include "core/TextDecoder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ForcedEncoding {
+public:
+  explicit ForcedEncoding(TextEncoding e) { SetForcedOpenEncoding(e); }
+  ~ForcedEncoding() { SetForcedOpenEncoding(Auto); }
+};
+
+TEST(TextEncoder, EncodesEachEncoding) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    TextEncoding encoding;
+    bool withBom;
+    std::string bytes;
+    bool lossy;
+  } cases[] = {
+      {"auto writes utf8 with mark", u"a", Auto, true, "\xEF\xBB\xBF" "a", false},
+      {"utf8 mark", u"\u00E9", Utf8Bom, true, "\xEF\xBB\xBF\xC3\xA9", false},
+      {"utf8 no mark", u"\u65E5", Utf8, true, "\xE6\x97\xA5", false},
+      {"utf8 astral", u"\U0001F600", Utf8, false, "\xF0\x9F\x98\x80", false},
+      {"utf8 lone high surrogate keeps its neighbour", u"\xD800" u"a", Utf8, false,
+       "\xED\xA0\x80" "a", false},
+      {"utf8 high surrogate at the end", u"a\xD800", Utf8, false, "a\xED\xA0\x80", false},
+      {"utf16le", u"\u3042", Utf16Le, true, "\xFF\xFE\x42\x30", false},
+      {"utf16be", u"\u3042", Utf16Be, true, "\xFE\xFF\x30\x42", false},
+      {"ansi abc", u"abc", Ansi, true, "abc", false},
+      {"ansi kanji", u"\u4E9C\uFF71", Ansi, false, "\x88\x9F\xB1", false},
+      {"ansi unmappable", u"\u00E9", Ansi, false, "?", true},
+      {"euc abc no terminator", u"abc", Euc, true, "abc", false},
+      {"euc kana", u"\uFF71", Euc, false, "\x8E\xB1", false},
+      {"euc yen", u"\u00A5", Euc, false, "\xA1\xC0", false},
+      {"euc full-width yen", u"\uFFE5", Euc, false, "\xA1\xEF", false},
+      {"euc left out", u"a\u2225b", Euc, false, "ab", true},
+      {"jis kanji first and last", u"\u4E9C" u"a\u3042", Jis, false,
+       "\x1B$B0!\x1B(Ba\x1B$B$\"", false},
+      {"jis kana", u"\uFF71\n", Jis, false, "\x1B(I1\x1B(B\n", false},
+      {"jis beyond its rows", u"\u2170", Jis, false, "\x1B$B\x93\x21", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool lossy = !c.lossy;
+    EXPECT_EQ(EncodeText(c.text, c.encoding, c.withBom, &lossy), c.bytes);
+    EXPECT_EQ(lossy, c.lossy);
+  }
+}
+
+TEST(TextEncoder, EveryEncodingRoundTripsJapaneseText) {
+  // Kanji, kana, half-width kana, NEC special characters; all but JIS also hold the IBM
+  // extensions (code page 932 writes them in its F0+ rows, beyond JIS X 0208).
+  const std::u16string common = u"第1章\r\n日本語のテキスト、ｶﾀｶﾅ and ASCII.\n①②③\n";
+  for (TextEncoding e : {Utf16Be, Utf16Le, Utf8Bom, Utf8, Ansi, Euc, Jis}) {
+    SCOPED_TRACE(e);
+    const std::u16string text = e == Jis ? common : common + u"ⅰⅱ 纊\n";
+    bool lossy = true;
+    std::string bytes = EncodeText(text, e, true, &lossy);
+    EXPECT_FALSE(lossy);
+    {
+      ForcedEncoding forced(e);
+      CTextDecoder decoder(kLanguageJapanese);
+      decoder.Decode(bytes);
+      EXPECT_EQ(decoder.text(), text);
+    }
+    // Detection finds the same encoding without being told (JIS and EUC included).
+    CTextDecoder detected(kLanguageJapanese);
+    detected.Decode(bytes);
+    EXPECT_EQ(detected.encoding(), e);
+    EXPECT_EQ(detected.text(), text);
+  }
+}
+
+TEST(TextEncoder, WritingInPiecesGivesTheSameBytes) {
+  const std::u16string text = u"漢字a\uFF71b漢\n字";
+  for (TextEncoding e : {Auto, Utf16Be, Utf8, Ansi, Euc, Jis}) {
+    SCOPED_TRACE(e);
+    std::string out;
+    CTextEncoder encoder;
+    encoder.SetOutput(&out);
+    encoder.SetEncoding(e);
+    encoder.SetBomPending(true);
+    size_t total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      int64_t n = encoder.Write(text.data() + i, 1);
+      ASSERT_GE(n, 0);
+      total += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(out, EncodeText(text, e, true));
+    EXPECT_EQ(total, out.size());
+  }
+}
+
+TEST(TextEncoder, WithoutOutputWritesNothing) {
+  CTextEncoder encoder;
+  encoder.SetEncoding(Utf8);
+  EXPECT_EQ(encoder.Write(u"abc"), 0);
+}
+
+TEST(JisCodec, PairArithmeticIsInvertible) {
+  for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
+    for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
+      uint16_t s = JisPairToSjis(static_cast<unsigned char>(j1), static_cast<unsigned char>(j2));
+      ASSERT_TRUE(IsSjisLeadByte(static_cast<unsigned char>(s >> 8))) << j1 << "," << j2;
+      ASSERT_GE(s & 0xFF, 0x40);
+      ASSERT_EQ(SjisPairToJis(static_cast<unsigned char>(s >> 8), static_cast<unsigned char>(s & 0xFF)),
+                j1 << 8 | j2);
+    }
+  }
+  EXPECT_EQ(JisPairToSjis(0x24, 0x22), 0x82A0);
+}
+
+}  // namespace

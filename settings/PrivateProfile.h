@@ -43,7 +43,7 @@ public:
   std::u16string GetString(std::u16string_view section, std::u16string_view key,
                            std::u16string_view fallback = {}) const;
   int32_t GetInt(std::u16string_view section, std::u16string_view key, int32_t fallback) const;
-  // Number of entry lines of the first section of that name (0 when there is none).
+  // Number of distinct keys in the first section of that name (0 when there is none).
   size_t EntryCount(std::u16string_view section) const;
 
   // Sets the value of the first matching key, or appends the key to the end of the first
@@ -71,6 +71,9 @@ private:
   };
   struct Section {
     std::vector<Line> lines;  // lines[0] is the "[name]" line, except in the preamble
+    // Blank lines at the end of the section: new keys go before them, so the blank line that
+    // separates two sections stays where it was.
+    std::vector<Line> trailingBlank;
     std::unordered_map<std::u16string, size_t> keys;  // folded key -> first line holding it
   };
 

@@ -43,7 +43,8 @@ public:
   CProFile& operator=(const CProFile&) = delete;
 
   // Binds `file` and appends what it holds to the content. A file that cannot be opened leaves
-  // the content as it was and still succeeds, so release creates it.
+  // the content as it was and still succeeds, so release creates it; `fileRead` tells whether
+  // the file was read.
   bool Load(const std::filesystem::path& file);
   // Appends the content of a file's bytes (form detected the same way); sets writeAnsi.
   void Parse(std::string_view bytes);
@@ -71,6 +72,7 @@ public:
   char16_t separator = u'=';
   bool writeAnsi = false;
   std::filesystem::path path;
+  bool fileRead = false;
 
 private:
   void ParseLine(std::u16string_view line);

@@ -173,6 +173,11 @@ void CColorString::SetLineState(int32_t line, uint16_t state) {
     lines_[static_cast<size_t>(line)].state = state;
 }
 
+void CColorString::ClearLineStates() {
+  Guard g(*this);
+  for (LineEntry& e : lines_) e.state = 0;
+}
+
 void CColorString::RebuildLines() {
   Guard g(*this);
   longestLine = 0;

@@ -76,6 +76,8 @@ public:
   int32_t LineCount() const;              // 1 for an empty index
   uint16_t LineState(int32_t line) const;
   void SetLineState(int32_t line, uint16_t state);
+  // Clears every line's flags (bookmarks); a text newly read starts without any.
+  void ClearLineStates();
   // The index itself, for views that walk it; hold the text lock while reading.
   const std::vector<LineEntry>& Lines() const { return lines_; }
   void RebuildLines();

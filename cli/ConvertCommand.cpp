@@ -1,0 +1,162 @@
+// qmorph convert: decode a file as the editor opens it and encode it as the editor saves it.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/EncodingNames.h"
+#include "core/AtomicFile.h"
+#include "core/TextDecoder.h"
+#include "core/TextEncoder.h"
+#include "core/Utf.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "Usage: qmorph convert [--from ENC] --to ENC [INPUT [OUTPUT]]\n"
+      "Convert text between encodings the way the editor opens and saves it: INPUT is decoded\n"
+      "in the encoding detected (or the one given with --from), then written in the encoding\n"
+      "given with --to, with its byte-order mark where it has one. Without INPUT, or with -,\n"
+      "read standard input; without OUTPUT, or with -, write standard output. An OUTPUT file\n"
+      "is replaced whole or not at all.\n\n"
+      "  -f, --from=ENC    the encoding of INPUT (default: auto, detect it)\n"
+      "  -t, --to=ENC      the encoding to write (auto writes UTF-8 with mark)\n"
+      "      --allow-loss  write even when characters cannot be expressed in the target\n"
+      "                    encoding (they become ? or are left out); refused otherwise\n"
+      "  -h, --help        display this help and exit\n\n"
+      "ENC is one of: %s.\n\n"
+      "Exit status: 0 on success, 1 when the input cannot be read, decodes to a NUL\n"
+      "character, loses characters or cannot be written, 2 for a usage error.\n",
+      EncodingNameList());
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "qmorph convert: %s\nTry 'qmorph convert --help' for more information.\n",
+               message.c_str());
+  return 2;
+}
+
+struct Options {
+  std::optional<TextEncoding> from;
+  std::optional<TextEncoding> to;
+  bool allowLoss = false;
+  std::vector<std::string> files;
+};
+
+// Parses the arguments; returns -1 to go on, or the exit status.
+int Parse(const std::vector<std::string>& args, Options& o) {
+  bool endOfOptions = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (endOfOptions || a == "-" || a.empty() || a[0] != '-') {
+      o.files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (a == "--allow-loss") {
+      o.allowLoss = true;
+      continue;
+    }
+    std::string name, value;
+    bool hasValue = false;
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+      name = a.substr(0, a.find('='));
+      value = a.substr(a.find('=') + 1);
+      hasValue = true;
+    } else {
+      name = a;
+    }
+    bool isFrom = name == "-f" || name == "--from";
+    bool isTo = name == "-t" || name == "--to";
+    if (!isFrom && !isTo) return Usage("unknown option '" + a + "'");
+    if (!hasValue) {
+      if (i + 1 >= args.size()) return Usage("option '" + name + "' needs an encoding");
+      value = args[++i];
+    }
+    std::optional<TextEncoding> e = ParseEncodingName(value);
+    if (!e) return Usage("unknown encoding '" + value + "' (use one of: " + EncodingNameList() + ")");
+    (isFrom ? o.from : o.to) = e;
+  }
+  if (!o.to) return Usage("no target encoding: give --to ENC");
+  if (o.files.size() > 2) return Usage("too many files");
+  return -1;
+}
+
+bool WriteStdout(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunConvertCommand(const std::vector<std::string>& args) {
+  Options o;
+  if (int status = Parse(args, o); status >= 0) return status;
+  const std::string input = o.files.empty() ? "-" : o.files[0];
+  const std::string output = o.files.size() < 2 ? "-" : o.files[1];
+  const std::string inputName = input == "-" ? "standard input" : input;
+
+  std::string bytes;
+  if (int err = ReadInput(input, bytes); err != 0) {
+    std::fprintf(stderr, "qmorph convert: %s: %s\n", inputName.c_str(), std::strerror(err));
+    return 1;
+  }
+  SetForcedOpenEncoding(o.from.value_or(Auto));
+  CTextDecoder decoder;
+  decoder.Decode(bytes);
+  if (decoder.containsNul()) {
+    std::fprintf(stderr,
+                 "qmorph convert: %s: read as %s, the text contains a NUL character (at %zu); "
+                 "nothing written. If it is in another encoding, give it with --from.\n",
+                 inputName.c_str(), Utf16ToUtf8(EncodingStatusText(decoder.encoding())).c_str(),
+                 decoder.nulPosition());
+    return 1;
+  }
+  bool lossy = false;
+  std::string encoded = EncodeText(decoder.text(), *o.to, true, &lossy);
+  if (lossy) {
+    if (!o.allowLoss) {
+      std::fprintf(stderr,
+                   "qmorph convert: %s: some characters cannot be written as %s; nothing "
+                   "written (use --allow-loss to write them as ? or leave them out)\n",
+                   inputName.c_str(), Utf16ToUtf8(EncodingStatusText(*o.to)).c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "qmorph convert: %s: warning: some characters could not be written as %s\n",
+                 inputName.c_str(), Utf16ToUtf8(EncodingStatusText(*o.to)).c_str());
+  }
+  if (output == "-") {
+    if (!WriteStdout(encoded)) {
+      std::fprintf(stderr, "qmorph convert: writing standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  std::string error;
+  if (!WriteFileAtomically(output, encoded, &error)) {
+    std::fprintf(stderr, "qmorph convert: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

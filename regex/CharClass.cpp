@@ -1,0 +1,89 @@
+#include "regex/CharClass.h"
+
+#include <array>
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+#include "regex/RegProgram.h"
+
+namespace qmregex {
+namespace {
+
+using Table = std::array<std::uint8_t, 65536>;
+
+// ASCII rules for a system without the C.UTF-8 locale: the tests then match the C locale.
+std::uint8_t AsciiBits(unsigned u) {
+  std::uint8_t bits = 0;
+  const bool digit = u >= '0' && u <= '9';
+  const bool alpha = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+  const bool graph = u > 0x20 && u < 0x7F;
+  if (digit) bits |= kWideDigit;
+  if (digit || alpha) bits |= kWideAlnum;
+  if (graph && !digit && !alpha) bits |= kWidePunct;
+  if (digit || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')) bits |= kWideXdigit;
+  if (u == ' ' || (u >= 0x09 && u <= 0x0D)) bits |= kWideSpace;
+  if (graph) bits |= kWideGraph;
+  return bits;
+}
+
+Table BuildTable() {
+  Table table{};
+  locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  for (unsigned u = 0; u < table.size(); ++u) {
+    if (loc == static_cast<locale_t>(nullptr)) {
+      table[u] = u < 0x80 ? AsciiBits(u) : 0;
+      continue;
+    }
+    // Surrogate code units are no characters; they belong to no class.
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const auto w = static_cast<wint_t>(u);
+    std::uint8_t bits = 0;
+    if (iswdigit_l(w, loc)) bits |= kWideDigit;
+    if (iswalnum_l(w, loc)) bits |= kWideAlnum;
+    if (iswpunct_l(w, loc)) bits |= kWidePunct;
+    if (iswxdigit_l(w, loc)) bits |= kWideXdigit;
+    if (iswspace_l(w, loc)) bits |= kWideSpace;
+    if (iswgraph_l(w, loc)) bits |= kWideGraph;
+    table[u] = bits;
+  }
+  if (loc != static_cast<locale_t>(nullptr)) freelocale(loc);
+  return table;
+}
+
+bool IsAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+
+bool PositiveClass(char16_t u, unsigned id) {
+  switch (id) {
+    case kClassAlpha: return IsAsciiLetter(u);
+    case kClassDigit: return HasWideClass(u, kWideDigit);
+    case kClassKanji: return u >= 0x3447 && u <= 0x9FA5;
+    case kClassHead: return IsAsciiLetter(u) || u == u'_';
+    case kClassLower: return u >= u'a' && u <= u'z';
+    case kClassOctal: return u >= u'0' && u <= u'7';
+    case kClassPunct: return HasWideClass(u, kWidePunct);
+    case kClassSpace:
+      return u == u'\t' || u == u'\r' || u == u'\n' || u == u' ' || u == 0x3000;
+    case kClassUpper: return u >= u'A' && u <= u'Z';
+    case kClassWord: return HasWideClass(u, kWideDigit) || IsAsciiLetter(u) || u == u'_';
+    case kClassHex: return HasWideClass(u, kWideXdigit);
+    case kClassKana: return u >= 0x3041 && u <= 0x30FE;
+    case kClassHiragana: return u >= 0x3041 && u <= 0x309E;
+    case kClassKatakana: return u >= 0x30A1 && u <= 0x30FE;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+const std::uint8_t* WideClassTable() {
+  static const Table table = BuildTable();
+  return table.data();
+}
+
+bool ClassMatches(char16_t u, unsigned id) {
+  if (id > kClassNegate * 2 && id <= kClassNegate * 2 + 16) return !PositiveClass(u, id - kClassNegate);
+  return PositiveClass(u, id);
+}
+
+}  // namespace qmregex

@@ -1,0 +1,7 @@
+#pragma once
+// The pre-check every user-entered pattern passes before it is compiled for replacing or
+// finding: a pattern starting with * or +, two of them in a row outside brackets, or
+// unbalanced brackets or parentheses are refused with the message "Regexpression have err"
+// (through the message sink) before they reach the compiler. ? and { are not looked at.
+
+bool CheckPattern(const char16_t* pattern);

@@ -1,0 +1,175 @@
+// CRegEngine: compiling patterns (two passes over one grammar), the search hints, and the
+// entry points of the matcher. Tests: tests/regex/RegCompileTest.cpp, MatchTest.cpp.
+
+#include "regex/RegEngine.h"
+
+#include <algorithm>
+
+#include "regex/RegCompiler.h"
+#include "regex/RegMatcher.h"
+#include "regex/RegValidator.h"
+
+using namespace qmregex;
+
+CRegEngine::CRegEngine() { Compile(u""); }
+
+CRegEngine::~CRegEngine() = default;
+
+bool CRegEngine::RaiseError(int code) {
+  errorCode_ = code;
+  errorText_ = std::u16string(RegErrorMessage(code));
+  return false;
+}
+
+void CRegEngine::ClearError() {
+  errorCode_ = kRegOk;
+  errorText_.clear();
+}
+
+bool CRegEngine::ClassSet::Contains(char16_t u) const {
+  if (u < 128) return (ascii[u >> 6] >> (u & 63)) & 1;
+  return std::binary_search(others.begin(), others.end(), u);
+}
+
+bool CRegEngine::Compile(const char16_t* pattern) {
+  program_.clear();
+  classSets_.clear();
+  classSetOfNode_.clear();
+  regstart_ = 0;
+  regmust_ = 0;
+  regmlen_ = 0;
+  groupCount_ = 0;
+  compileError_ = kRegOk;
+  if (pattern == nullptr) {
+    compileError_ = kRegNullArgument;
+    return RaiseError(kRegNullArgument);
+  }
+  CRegValidator validator;
+  if (!validator.Run(pattern)) {
+    compileError_ = validator.ErrorCode();
+    if (compileError_ == kRegTooBig) RaiseError(kRegTooBig);
+    return false;
+  }
+  if (validator.WordCount() >= kMaxProgramWords) {
+    compileError_ = kRegTooBig;
+    return RaiseError(kRegTooBig);
+  }
+  Program program(static_cast<std::size_t>(validator.WordCount()), 0);
+  program[0] = kMagic;
+  CRegCompiler compiler(program.data(), static_cast<int>(program.size()));
+  if (!compiler.Run(pattern) || compiler.WritePosition() != static_cast<int>(program.size())) {
+    compileError_ = compiler.Failed() ? compiler.ErrorCode() : kRegTooBig;
+    return RaiseError(kRegTooBig);
+  }
+  program_ = std::move(program);
+  groupCount_ = compiler.GroupCount();
+  ComputeHints(compiler.TopFlags());
+  BuildClassSets();
+  return true;
+}
+
+// ComputeHints - regstart and regmust, for a pattern with a single top-level alternative.
+void CRegEngine::ComputeHints(unsigned topFlags) {
+  const Word* p = program_.data();
+  const int first = 1;
+  const int next = NextNode(p, first);
+  if (next == 0 || p[next] != END) return;
+  const int operand = first + kHeaderWords;
+  if (p[operand] == EXACTLY) regstart_ = p[operand + kHeaderWords];
+  if (!(topFlags & kSpStart)) return;
+  for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
+    if (p[scan] != EXACTLY) continue;
+    const char16_t* s = StringAt(p, scan + kHeaderWords);
+    const int len = static_cast<int>(std::char_traits<char16_t>::length(s));
+    if (len >= regmlen_) {
+      regmust_ = scan + kHeaderWords;
+      regmlen_ = len;
+    }
+  }
+}
+
+// BuildClassSets - a quick membership form for every bracket list of the program.
+void CRegEngine::BuildClassSets() {
+  const Word* p = program_.data();
+  const int size = static_cast<int>(program_.size());
+  classSetOfNode_.assign(program_.size(), -1);
+  // Nodes are found by walking the program word by word from node to node: each node's
+  // extent is its header plus its operand string (ANYOF, ANYBUT, EXACTLY) or value records.
+  for (int n = 1; n < size;) {
+    const unsigned op = p[n];
+    int extent = kHeaderWords;
+    if (op == ANYOF || op == ANYBUT || op == EXACTLY) {
+      const char16_t* s = StringAt(p, n + kHeaderWords);
+      const auto len = std::char_traits<char16_t>::length(s);
+      if (op != EXACTLY) {
+        ClassSet set;
+        for (std::size_t i = 0; i < len; ++i) {
+          const char16_t c = s[i];
+          if (c < 128) {
+            set.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+          } else {
+            set.others.push_back(c);
+          }
+        }
+        std::sort(set.others.begin(), set.others.end());
+        set.others.erase(std::unique(set.others.begin(), set.others.end()), set.others.end());
+        classSetOfNode_[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(classSets_.size());
+        classSets_.push_back(std::move(set));
+      }
+      extent += static_cast<int>(len) + 1;
+    } else if (op == BRACE || op == LAZYBRACE) {
+      extent += 2 * kValueWords;
+    }
+    n += extent;
+  }
+}
+
+bool CRegEngine::CheckProgram(const char16_t* subject) {
+  if (subject == nullptr) return RaiseError(kRegNullSubject);
+  if (program_.empty() || program_[0] != kMagic) return RaiseError(kRegCorrupted);
+  return true;
+}
+
+bool CRegEngine::Exec(const char16_t* subject) {
+  if (!CheckProgram(subject)) return false;
+  RegMatcher matcher(*this, subject);
+  const RegMatcher::Outcome outcome = matcher.Forward();
+  if (backtrack_.capacity() > (std::size_t{4} << 20)) std::vector<std::uint32_t>().swap(backtrack_);
+  if (outcome == RegMatcher::Outcome::kAbort) return RaiseError(matcher.ErrorCode());
+  return outcome == RegMatcher::Outcome::kMatch;
+}
+
+bool CRegEngine::ExecBackward(const char16_t* subject, std::ptrdiff_t index) {
+  if (!CheckProgram(subject)) return false;
+  if (index < 0) return false;
+  // Never start past the subject's terminating NUL.
+  const char16_t* from = subject;
+  for (std::ptrdiff_t i = 0; i < index && *from != 0; ++i) ++from;
+  RegMatcher matcher(*this, subject);
+  const RegMatcher::Outcome outcome = matcher.Backward(from);
+  if (backtrack_.capacity() > (std::size_t{4} << 20)) std::vector<std::uint32_t>().swap(backtrack_);
+  if (outcome == RegMatcher::Outcome::kAbort) return RaiseError(matcher.ErrorCode());
+  return outcome == RegMatcher::Outcome::kMatch;
+}
+
+const char16_t* CRegEngine::GroupStart(int n) const {
+  return n >= 0 && n < kGroupSlots ? startp_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+const char16_t* CRegEngine::GroupEnd(int n) const {
+  return n >= 0 && n < kGroupSlots ? endp_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+std::u16string CRegEngine::GroupText(int n) const {
+  const char16_t* s = GroupStart(n);
+  const char16_t* e = GroupEnd(n);
+  if (s == nullptr || e == nullptr || e <= s) return {};
+  return std::u16string(s, static_cast<std::size_t>(e - s));
+}
+
+void CRegEngine::SetCancelFlag(const std::atomic<bool>* flag) {
+  cancel_ = flag;
+  for (auto& filter : filters_) {
+    if (filter) filter->SetCancelFlag(flag);
+  }
+}

@@ -1,0 +1,215 @@
+#pragma once
+// CRegEngine: the program's own regular-expression engine for UTF-16 text. One object holds
+// one compiled pattern, one compiled replacement template, the group positions of the last
+// match and the ten lookup tables of the plain replace lists. Share it through CRegHandle.
+//
+// Pattern language, program format and compiler: RegProgram.h, RegCompilerBase.cpp.
+// Matcher (backtracking on an explicit heap stack, no recursion): RegMatcher.cpp.
+// Templates, Expand and LookUp: RegEngineTemplate.cpp. ReplaceAll: ReplaceAll.cpp.
+//
+// Texts are NUL-terminated char16_t strings; every comparison is by single code units.
+// An engine is used by one thread at a time; only the cancellation flag may be set from
+// another thread.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regex/LookupTable.h"
+#include "regex/RegError.h"
+#include "regex/RegProgram.h"
+
+class CRegEngine {
+public:
+  static constexpr int kGroupSlots = 100;  // group 0 (the whole match) and groups 1 to 99
+  static constexpr int kTableCount = 10;   // lookup tables 1 to 10, one per plain list
+  // Default budget of the matcher's backtracking stack, in 32-bit words (256 MB).
+  static constexpr std::size_t kDefaultBacktrackWords = std::size_t{64} << 20;
+
+  // ReplaceAll results besides a length.
+  static constexpr std::int64_t kReplaceRejected = -1;  // CheckPattern refused the pattern
+  static constexpr std::int64_t kReplaceAborted = -2;   // stopped early; ErrorCode() says why
+
+  CRegEngine();
+  ~CRegEngine();
+  CRegEngine(const CRegEngine&) = delete;
+  CRegEngine& operator=(const CRegEngine&) = delete;
+
+  // ---- Patterns ---------------------------------------------------------------------------
+
+  // Compiles a NUL-terminated pattern, replacing the previous program, and computes the
+  // search hints. After a failure the engine holds no program and every search fails with
+  // "corrupted regexp". The failing pass's own error is in CompileErrorCode/Text (the
+  // engine's error text receives only codes 10 and 11).
+  bool Compile(const char16_t* pattern);
+  bool Compile(const std::u16string& pattern) { return Compile(pattern.c_str()); }
+  bool HasProgram() const { return !program_.empty(); }
+  int CompileErrorCode() const { return compileError_; }
+  std::u16string_view CompileErrorText() const { return qmregex::RegErrorMessage(compileError_); }
+
+  // ---- Matching ---------------------------------------------------------------------------
+
+  // The start of the whole text the subjects belong to; line-start and word-start tests
+  // never look before it. A null base, or one after the subject, counts as the subject.
+  void SetMatchBase(const char16_t* base) { matchBase_ = base; }
+  const char16_t* MatchBase() const { return matchBase_; }
+
+  // Searches forward from subject (up to and including its terminating NUL).
+  bool Exec(const char16_t* subject);
+  // Searches for a match starting at subject + index or before it, down to subject.
+  // An index past the subject's end counts as its end; a negative index finds nothing.
+  bool ExecBackward(const char16_t* subject, std::ptrdiff_t index);
+
+  // Results of the last successful search: group 0 is the whole match. Null where a group
+  // did not take part or n is out of range.
+  const char16_t* GroupStart(int n) const;
+  const char16_t* GroupEnd(int n) const;
+  // The text of group n; empty when it did not take part or n is above 99.
+  std::u16string GroupText(int n) const;
+  // Groups the compiled pattern has (the highest group number).
+  int GroupCount() const { return groupCount_; }
+
+  // ---- Errors -----------------------------------------------------------------------------
+
+  // The last error the engine itself raised (codes 1, 2, 10, 11 and the abort codes 25-29).
+  int ErrorCode() const { return errorCode_; }
+  const std::u16string& ErrorText() const { return errorText_; }
+  void ClearError();
+
+  // ---- Interruption -----------------------------------------------------------------------
+
+  // A flag another thread may set to stop the running search or ReplaceAll: the search then
+  // fails with kRegInterrupted within a few thousand matcher steps. Null: no flag. The flag
+  // must outlive its use; the engine only reads it. Filter engines share it.
+  void SetCancelFlag(const std::atomic<bool>* flag);
+  // Steps one search call may take before it fails with kRegStepLimit; 0 means no limit.
+  void SetStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
+  // Words the backtracking stack may grow to before a search fails with kRegBacktrackLimit.
+  void SetBacktrackLimit(std::size_t words) { backtrackLimit_ = words; }
+
+  // ---- Replacement templates --------------------------------------------------------------
+
+  // Compiles a NUL-terminated template, replacing the previous one. Only a null text (10),
+  // a program too big (11) or braces nested too deeply (29) fail; the engine then holds no
+  // template, Expand gives nothing and ReplaceAll refuses to run.
+  bool CompileTemplate(const char16_t* tmpl);
+  bool CompileTemplate(const std::u16string& tmpl) { return CompileTemplate(tmpl.c_str()); }
+  bool HasTemplate() const { return !template_.empty(); }
+
+  // The expansion of the sequence at node (a word index into the template program; 1 is the
+  // whole template) for the current match. Node 0 gives the empty string.
+  std::u16string Expand(int node);
+  std::u16string ExpandTemplate() { return Expand(1); }
+  // Line-joining marks set by \d and \b during the last expansions.
+  bool DeleteAfter() const { return deleteAfter_; }
+  bool DeleteBefore() const { return deleteBefore_; }
+  void ClearDeleteFlags() { deleteAfter_ = deleteBefore_ = false; }
+
+  // ---- Lookup tables (plain lists 1 to 10) ------------------------------------------------
+
+  // Looks key up in table t (1..10; 0 names table 10, as in \T0{...}) in the current
+  // direction and applies the table's filter templates.
+  std::u16string LookUp(int table, std::u16string_view key);
+  // Stores table t's filter texts and compiles the pattern into its filter engine.
+  void SetFilter(int table, std::u16string pattern, std::u16string found,
+                 std::u16string notFound);
+  // Table insertion: adds the pair (side A, side B) to table t.
+  void InsertPair(int table, std::u16string a, std::u16string b);
+  void ClearTable(int table);
+  // Table t (1..10, 0 = 10); null for any other number.
+  const CLookupTable* Table(int table) const;
+  // The application-wide direction setting: 0 maps side A to side B, 1 side B to side A.
+  // The engine reads *setting at every lookup; null restores an internal 0.
+  void SetDirectionSetting(const int* setting) { direction_ = setting ? setting : &ownDirection_; }
+  int Direction() const { return *direction_; }
+
+  // ---- Applying one rule to a whole text --------------------------------------------------
+
+  // ReplaceAll(text, nullptr, pattern, tmpl) is the counting run: it checks the pattern
+  // (CheckPattern, whose message the user sees) and returns the result's length without
+  // its NUL, or kReplaceRejected / kReplaceAborted. ReplaceAll(text, out, ...) is the
+  // writing run into a buffer of at least length + 1 units. Both runs compile afresh, so
+  // counters start again. On kReplaceAborted out holds an empty string: keep the old text.
+  std::int64_t ReplaceAll(const char16_t* text, char16_t* out, const char16_t* pattern,
+                          const char16_t* tmpl);
+  // The writing run with the buffer's size in code units: never writes past it.
+  std::int64_t ReplaceAll(const char16_t* text, char16_t* out, std::size_t outSize,
+                          const char16_t* pattern, const char16_t* tmpl);
+
+  struct ReplaceResult {
+    std::int64_t status = 0;    // the result's length, kReplaceRejected or kReplaceAborted
+    std::u16string text;        // the new text; empty unless status >= 0
+    std::int64_t replaced = 0;  // matches replaced
+  };
+  // Both runs in one: checks the pattern, then builds the new text in one pass. The text
+  // ends at its first NUL, as every text of the engine does.
+  ReplaceResult ReplaceAllText(const std::u16string& text, const std::u16string& pattern,
+                               const std::u16string& tmpl);
+
+  // ---- Inspection (dumps, tests) ----------------------------------------------------------
+
+  const qmregex::Program& PatternProgram() const { return program_; }
+  const qmregex::Program& TemplateProgram() const { return template_; }
+  // Search hints: regstart (0 = none) and the word index and length of regmust (0 = none).
+  char16_t RegStart() const { return regstart_; }
+  int RegMust() const { return regmust_; }
+  int RegMLen() const { return regmlen_; }
+
+private:
+  friend class CRegHandle;
+  friend class RegMatcher;
+  struct ReplaceSink;
+
+  bool RaiseError(int code);
+  bool CheckProgram(const char16_t* subject);
+  void ComputeHints(unsigned topFlags);
+  void BuildClassSets();
+  std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
+  void ExpandInto(int node, std::u16string& out);
+  std::u16string ExpandFilterTemplate(int table, std::u16string_view tmpl,
+                                      std::u16string_view value, bool found);
+  int TableIndex(int table) const;
+
+  std::u16string errorText_;
+  int errorCode_ = qmregex::kRegOk;
+  int compileError_ = qmregex::kRegOk;
+  std::array<const char16_t*, kGroupSlots> startp_{};
+  std::array<const char16_t*, kGroupSlots> endp_{};
+  char16_t regstart_ = 0;
+  int regmust_ = 0;
+  int regmlen_ = 0;
+  int groupCount_ = 0;
+  qmregex::Program program_;
+  qmregex::Program template_;
+  std::atomic<std::int32_t> refCount_{0};  // extra CRegHandle owners; 0 means one
+  const char16_t* matchBase_ = nullptr;
+  bool deleteBefore_ = false;
+  bool deleteAfter_ = false;
+  std::array<CLookupTable, kTableCount> tables_;
+  struct FilterTexts {
+    std::u16string pattern, found, notFound;
+  };
+  std::array<FilterTexts, kTableCount> filterTexts_;
+  std::array<std::unique_ptr<CRegEngine>, kTableCount> filters_;
+  int ownDirection_ = 0;
+  const int* direction_ = &ownDirection_;
+
+  // Matcher settings and the compiled form of bracket lists (see RegMatcher.cpp).
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::uint64_t stepLimit_ = 0;
+  std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
+  std::size_t backtrackLimit_ = kDefaultBacktrackWords;
+  // A bracket list in a form quick to test: a bitmap for ASCII, sorted units beyond it.
+  struct ClassSet {
+    std::uint64_t ascii[2] = {0, 0};
+    std::vector<char16_t> others;
+    bool Contains(char16_t u) const;
+  };
+  std::vector<ClassSet> classSets_;           // one per ANYOF/ANYBUT node
+  std::vector<std::int32_t> classSetOfNode_;  // node word index -> classSets_ index, or -1
+};

@@ -1,0 +1,537 @@
+// Matcher: a backtracking interpreter of the node program (RegProgram.h).
+//
+// Algorithm: walks the node chain from word 1; every choice (a later alternative of a BRANCH,
+// a further count of a repetition) is pushed on an explicit stack of 32-bit words on the
+// heap, together with the old value of every group position it overwrites, and a failure
+// pops back to the latest choice. The order of tries is that of a recursive walk (first
+// alternative first, greedy counts from the longest, lazy ones from the shortest), so results
+// equal those of the classic recursive design, but a repeated group costs stack words instead
+// of machine stack: no subject can overflow the stack.
+// Limits: the stack is bounded by CRegEngine::SetBacktrackLimit (kRegBacktrackLimit); the
+// cancellation flag and the step limit are polled every kPollSteps steps, where long runs
+// (repetition counts, long compares) are charged by their length (kRegInterrupted,
+// kRegStepLimit). Positions are kept as 32-bit offsets from the subject.
+// Tests: tests/regex/MatchTest.cpp, tests/regex/MatchLimitsTest.cpp, tests/regex/ConformanceTest.cpp.
+
+#include "regex/RegMatcher.h"
+
+#include <limits>
+
+#include "regex/CharClass.h"
+
+using namespace qmregex;
+
+namespace {
+
+constexpr std::int64_t kPollSteps = 4096;
+
+// Stack frames, top word last: the top word holds the kind (high half) and a node or slot.
+//   capture     [old position + 1, or 0 for none] [kCapture | slot]  slot 0..99 start, 100.. end
+//   alternative [position] [kAlternative | BRANCH node to try next]
+//   repetition  [start] [count] [limit] [kRepeatDown or kRepeatUp | repetition node]
+constexpr std::uint32_t kCapture = 1;
+constexpr std::uint32_t kAlternative = 2;
+constexpr std::uint32_t kRepeatDown = 3;
+constexpr std::uint32_t kRepeatUp = 4;
+constexpr std::uint32_t kMaxOffset = 0xFFFFFFF0u;
+
+std::uint32_t Tag(std::uint32_t kind, int payload) {
+  return (kind << 16) | static_cast<std::uint32_t>(payload);
+}
+
+}  // namespace
+
+RegMatcher::RegMatcher(CRegEngine& engine, const char16_t* subject)
+    : e_(engine),
+      prog_(engine.program_.data()),
+      subject_(subject),
+      base_(engine.matchBase_ != nullptr && engine.matchBase_ <= subject ? engine.matchBase_
+                                                                         : subject),
+      stack_(engine.backtrack_),
+      groups_(engine.groupCount_),
+      countdown_(kPollSteps) {}
+
+// Poll - checks the cancellation flag and the step budget; false when the search must stop.
+bool RegMatcher::Poll() {
+  steps_ += static_cast<std::uint64_t>(kPollSteps - countdown_);
+  countdown_ = kPollSteps;
+  if (e_.cancel_ != nullptr && e_.cancel_->load(std::memory_order_relaxed)) {
+    abortCode_ = kRegInterrupted;
+    return false;
+  }
+  if (e_.stepLimit_ != 0 && steps_ >= e_.stepLimit_) {
+    abortCode_ = kRegStepLimit;
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t RegMatcher::Offset(const char16_t* p) const {
+  return static_cast<std::uint32_t>(p - subject_);
+}
+
+bool RegMatcher::Push2(std::uint32_t a, std::uint32_t tag) {
+  if (stack_.size() + 2 > e_.backtrackLimit_) {
+    abortCode_ = kRegBacktrackLimit;
+    return false;
+  }
+  stack_.push_back(a);
+  stack_.push_back(tag);
+  return true;
+}
+
+// PushAlternative - remembers the BRANCH to try when the current alternative fails. Later
+// alternatives whose literal cannot start at the position are passed over right away: they
+// would fail at once without touching anything.
+void RegMatcher::PushAlternative(int branch) {
+  for (; branch != 0 && prog_[branch] == BRANCH; branch = NextNode(prog_, branch)) {
+    const int operand = branch + kHeaderWords;
+    if (prog_[operand] != EXACTLY || prog_[operand + kHeaderWords] == *pos_) {
+      Push2(Offset(pos_), Tag(kAlternative, branch));
+      return;
+    }
+  }
+}
+
+bool RegMatcher::AtLineStart() const {
+  if (pos_ == base_) return true;
+  const char16_t before = pos_[-1];
+  return before == u'\n' || (before == u'\r' && *pos_ != u'\n');
+}
+
+bool RegMatcher::AtLineEnd() const {
+  const char16_t c = *pos_;
+  if (c == 0) return true;
+  if (c == u'\r') return pos_[1] == u'\n';
+  if (c == u'\n') return pos_ == base_ || pos_[-1] != u'\r';
+  return false;
+}
+
+// BackRefText - the text a back-reference to group compares with; false when the group has
+// not been passed on this path (it then matches the empty string).
+bool RegMatcher::BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const {
+  const char16_t* start = capStart_[group];
+  const char16_t* end = capEnd_[group];
+  if (start == nullptr || end == nullptr || end <= start) return false;
+  text = start;
+  length = static_cast<std::size_t>(end - start);
+  return true;
+}
+
+// ClassStep - one CLASS node at the position; steps over what it matched.
+bool RegMatcher::ClassStep(unsigned id) {
+  const char16_t c = *pos_;
+  switch (id) {
+    case kClassLineEnd:
+      if (c == u'\r') {
+        pos_ += pos_[1] == u'\n' ? 2 : 1;
+        return true;
+      }
+      if (c != u'\n') return false;
+      ++pos_;
+      return true;
+    case kClassLf:
+    case kClassCr:
+      if (c != (id == kClassLf ? u'\n' : u'\r')) return false;
+      ++pos_;
+      return true;
+    case kClassLineEnd + kClassNegate:
+      if (c == 0 || c == u'\r' || c == u'\n') return false;
+      ++pos_;
+      return true;
+    case kClassLf + kClassNegate:
+    case kClassCr + kClassNegate:
+      if (c == 0 || c == (id == kClassLf + kClassNegate ? u'\n' : u'\r')) return false;
+      ++pos_;
+      return true;
+    default:
+      break;
+  }
+  if (id > kClassBackRef && id <= kClassBackRef + 9) {
+    const char16_t* text = nullptr;
+    std::size_t length = 0;
+    if (!BackRefText(id - kClassBackRef, text, length)) return true;
+    countdown_ -= static_cast<std::int64_t>(length >> 5);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (pos_[i] != text[i]) return false;  // the subject's NUL stops this in time
+    }
+    pos_ += length;
+    return true;
+  }
+  if (c == 0) return false;
+  if (id > kClassNegate * 2 && (c == u'\r' || c == u'\n')) return false;
+  if (!ClassMatches(c, id)) return false;
+  ++pos_;
+  return true;
+}
+
+// RepeatCount - how many times in a row the simple operand matches from the position,
+// without moving it. unitLength is the units one repetition takes (a back-reference's
+// text length; 1 otherwise).
+std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
+  unitLength = 1;
+  const char16_t* p = pos_;
+  const unsigned op = prog_[operand];
+  switch (op) {
+    case ANY:
+      while (*p != 0 && *p != u'\r' && *p != u'\n') ++p;
+      break;
+    case ANYOF:
+    case ANYBUT: {
+      const auto& set = e_.classSets_[static_cast<std::size_t>(e_.classSetOfNode_[static_cast<std::size_t>(operand)])];
+      const bool want = op == ANYOF;
+      while (*p != 0 && set.Contains(*p) == want) ++p;
+      break;
+    }
+    case EXACTLY: {
+      const char16_t c = prog_[operand + kHeaderWords];
+      while (*p == c && c != 0) ++p;
+      break;
+    }
+    case CLASS: {
+      const unsigned id = prog_[operand + 2];
+      if (id > kClassBackRef && id <= kClassBackRef + 9) {
+        const char16_t* text = nullptr;
+        std::size_t length = 0;
+        if (!BackRefText(id - kClassBackRef, text, length)) {
+          unitLength = 0;  // an empty text repeats without moving
+          return 0;
+        }
+        unitLength = static_cast<int>(std::min<std::size_t>(length, 0x7FFFFFFF));
+        std::int64_t count = 0;
+        for (;;) {
+          std::size_t i = 0;
+          while (i < length && p[i] == text[i]) ++i;
+          if (i < length) break;
+          p += length;
+          ++count;
+        }
+        countdown_ -= (p - pos_) >> 5;
+        return count;
+      }
+      switch (id) {
+        case kClassLineEnd: while (*p == u'\r' || *p == u'\n') ++p; break;
+        case kClassLf: while (*p == u'\n') ++p; break;
+        case kClassCr: while (*p == u'\r') ++p; break;
+        case kClassLineEnd + kClassNegate:
+          while (*p != 0 && *p != u'\r' && *p != u'\n') ++p;
+          break;
+        case kClassLf + kClassNegate: while (*p != 0 && *p != u'\n') ++p; break;
+        case kClassCr + kClassNegate: while (*p != 0 && *p != u'\r') ++p; break;
+        default:
+          if (id > kClassNegate * 2) {
+            while (*p != 0 && *p != u'\r' && *p != u'\n' && ClassMatches(*p, id)) ++p;
+          } else {
+            while (*p != 0 && ClassMatches(*p, id)) ++p;
+          }
+          break;
+      }
+      break;
+    }
+    default:
+      internalError_ = kRegRepeatInternal;
+      return 0;
+  }
+  countdown_ -= (p - pos_) >> 5;
+  return p - pos_;
+}
+
+// StartRepeat - a STAR, PLUS, BRACE or LAZYBRACE node: counts the operand's run once, then
+// tries the counts in order (greedy from the longest, lazy from the shortest), skipping
+// counts where the literal that follows cannot start.
+RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
+  const unsigned op = prog_[node];
+  std::int64_t min = op == PLUS ? 1 : 0;
+  std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  int operand = node + kHeaderWords;
+  if (op == BRACE || op == LAZYBRACE) {
+    min = ValueAt(prog_, node + kHeaderWords);
+    max = ValueAt(prog_, node + kHeaderWords + kValueWords);
+    operand = node + kBraceOperand;
+  }
+  if (next == 0) {
+    internalError_ = kRegCorruptedPointers;
+    return Step::kFail;
+  }
+  int unit = 1;
+  std::int64_t n = RepeatCount(operand, unit);
+  if (unit == 0) n = min;  // an empty back-reference: every count ends where it started
+  const std::int64_t top = std::min(n, max);
+  if (min < 0 || top < min) return Step::kFail;
+  const char16_t hint = prog_[next] == EXACTLY ? prog_[next + kHeaderWords] : char16_t{0};
+  const char16_t* start = pos_;
+  const bool lazy = op == LAZYBRACE;
+  std::int64_t k = lazy ? min : top;
+  const std::int64_t limit = lazy ? top : min;
+  if (hint != 0) {
+    while (start[k * unit] != hint) {
+      if (k == limit) return Step::kFail;
+      k += lazy ? 1 : -1;
+    }
+  }
+  if (k != limit) {
+    if (stack_.size() + 4 > e_.backtrackLimit_) {
+      abortCode_ = kRegBacktrackLimit;
+      return Step::kAbort;
+    }
+    stack_.push_back(Offset(start));
+    stack_.push_back(static_cast<std::uint32_t>(k));
+    stack_.push_back(static_cast<std::uint32_t>(limit));
+    stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
+  }
+  pos_ = start + k * unit;
+  return Step::kContinue;
+}
+
+// ResumeRepeat - the next count of the repetition frame whose top word is at top; false
+// when none is left (the frame is then popped).
+bool RegMatcher::ResumeRepeat(std::size_t top, int& node) {
+  const std::uint32_t tag = stack_[top];
+  const int rep = static_cast<int>(tag & 0xFFFF);
+  const bool lazy = (tag >> 16) == kRepeatUp;
+  const char16_t* start = subject_ + stack_[top - 3];
+  std::int64_t k = stack_[top - 2];
+  const std::int64_t limit = stack_[top - 1];
+  const int next = NextNode(prog_, rep);
+  const int operand = rep + (prog_[rep] == BRACE || prog_[rep] == LAZYBRACE ? kBraceOperand
+                                                                             : kHeaderWords);
+  std::int64_t unit = 1;
+  if (prog_[operand] == CLASS && prog_[operand + 2] > kClassBackRef) {
+    const char16_t* text = nullptr;
+    std::size_t length = 0;
+    unit = BackRefText(prog_[operand + 2] - kClassBackRef, text, length)
+               ? static_cast<std::int64_t>(length) : 0;
+  }
+  const char16_t hint = prog_[next] == EXACTLY ? prog_[next + kHeaderWords] : char16_t{0};
+  do {
+    if (k == limit) {
+      stack_.resize(top - 3);
+      return false;
+    }
+    k += lazy ? 1 : -1;
+  } while (hint != 0 && start[k * unit] != hint);
+  if (k == limit) {
+    stack_.resize(top - 3);
+  } else {
+    stack_[top - 2] = static_cast<std::uint32_t>(k);
+  }
+  pos_ = start + k * unit;
+  node = next;
+  return true;
+}
+
+// Backtrack - pops to the latest choice and takes it; kFail when none is left.
+RegMatcher::Step RegMatcher::Backtrack(int& node) {
+  while (!stack_.empty()) {
+    if (--countdown_ <= 0 && !Poll()) return Step::kAbort;
+    const std::size_t top = stack_.size() - 1;
+    const std::uint32_t tag = stack_[top];
+    const std::uint32_t kind = tag >> 16;
+    const int payload = static_cast<int>(tag & 0xFFFF);
+    if (kind == kCapture) {
+      const std::uint32_t old = stack_[top - 1];
+      const char16_t* value = old == 0 ? nullptr : subject_ + (old - 1);
+      if (payload < CRegEngine::kGroupSlots) {
+        capStart_[static_cast<std::size_t>(payload)] = value;
+      } else {
+        capEnd_[static_cast<std::size_t>(payload - CRegEngine::kGroupSlots)] = value;
+      }
+      stack_.resize(top - 1);
+      continue;
+    }
+    if (kind == kAlternative) {
+      pos_ = subject_ + stack_[top - 1];
+      stack_.resize(top - 1);
+      const int branch = payload;
+      PushAlternative(NextNode(prog_, branch));
+      if (abortCode_ != 0) return Step::kAbort;
+      node = branch + kHeaderWords;
+      return Step::kContinue;
+    }
+    if (ResumeRepeat(top, node)) return Step::kContinue;
+  }
+  return Step::kFail;
+}
+
+void RegMatcher::Record(const char16_t* start) {
+  e_.startp_.fill(nullptr);
+  e_.endp_.fill(nullptr);
+  e_.startp_[0] = start;
+  e_.endp_[0] = pos_;
+  for (int g = 1; g <= groups_; ++g) {
+    const auto i = static_cast<std::size_t>(g);
+    if (capStart_[i] != nullptr && capEnd_[i] != nullptr) {
+      e_.startp_[i] = capStart_[i];
+      e_.endp_[i] = capEnd_[i];
+    }
+  }
+}
+
+// TryAt - one attempt at start: the walk of the program with backtracking.
+RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
+  if (static_cast<std::uint64_t>(start - subject_) >= kMaxOffset) {
+    abortCode_ = kRegSubjectTooLong;
+    return Outcome::kAbort;
+  }
+  pos_ = start;
+  stack_.clear();
+  for (int g = 1; g <= groups_; ++g) {
+    capStart_[static_cast<std::size_t>(g)] = nullptr;
+    capEnd_[static_cast<std::size_t>(g)] = nullptr;
+  }
+  int node = 1;
+  for (;;) {
+    if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
+    const unsigned op = prog_[node];
+    const int next = NextNode(prog_, node);
+    bool ok = true;
+    switch (op) {
+      case END:
+        Record(start);
+        return Outcome::kMatch;
+      case BOL:
+        ok = AtLineStart();
+        break;
+      case EOL:
+        ok = AtLineEnd();
+        break;
+      case ANY:
+        ok = *pos_ != 0;
+        pos_ += ok ? 1 : 0;
+        break;
+      case ANYOF:
+      case ANYBUT: {
+        const char16_t c = *pos_;
+        const auto& set = e_.classSets_[static_cast<std::size_t>(e_.classSetOfNode_[static_cast<std::size_t>(node)])];
+        ok = c != 0 && set.Contains(c) == (op == ANYOF);
+        pos_ += ok ? 1 : 0;
+        break;
+      }
+      case BRANCH:
+        if (next != 0 && prog_[next] == BRANCH) {
+          PushAlternative(next);
+          if (abortCode_ != 0) return Outcome::kAbort;
+        }
+        node += kHeaderWords;
+        continue;
+      case BACK:
+      case NOTHING:
+        break;
+      case EXACTLY: {
+        const char16_t* s = StringAt(prog_, node + kHeaderWords);
+        const char16_t* p = pos_;
+        while (*s != 0 && *s == *p) ++s, ++p;
+        ok = *s == 0;
+        if (ok) pos_ = p;
+        break;
+      }
+      case STAR:
+      case PLUS:
+      case BRACE:
+      case LAZYBRACE: {
+        const Step step = StartRepeat(node, next);
+        if (step == Step::kAbort) return Outcome::kAbort;
+        if (step == Step::kContinue && Offset(pos_) >= kMaxOffset) {
+          abortCode_ = kRegSubjectTooLong;
+          return Outcome::kAbort;
+        }
+        ok = step == Step::kContinue;
+        break;
+      }
+      case BOW:
+        ok = IsWordChar(*pos_) && !(pos_ > base_ && IsWordChar(pos_[-1]));
+        break;
+      case EOW:
+        ok = !IsWordChar(*pos_);
+        break;
+      case CLASS:
+        ok = ClassStep(prog_[node + 2]);
+        break;
+      case OPEN:
+      case CLOSE: {
+        const auto group = static_cast<std::size_t>(prog_[node + 2]);
+        auto& slot = op == OPEN ? capStart_[group] : capEnd_[group];
+        const int tagSlot = static_cast<int>(group) + (op == OPEN ? 0 : CRegEngine::kGroupSlots);
+        if (static_cast<std::uint64_t>(pos_ - subject_) >= kMaxOffset) {
+          abortCode_ = kRegSubjectTooLong;
+          return Outcome::kAbort;
+        }
+        if (!Push2(slot == nullptr ? 0 : Offset(slot) + 1, Tag(kCapture, tagSlot))) {
+          return Outcome::kAbort;
+        }
+        slot = pos_;
+        break;
+      }
+      default:
+        internalError_ = kRegCorruption;
+        ok = false;
+        break;
+    }
+    if (ok && next == 0) {
+      internalError_ = kRegCorruptedPointers;
+      ok = false;
+    }
+    if (ok) {
+      node = next;
+      continue;
+    }
+    const Step step = Backtrack(node);
+    if (step == Step::kAbort) return Outcome::kAbort;
+    if (step == Step::kFail) return Outcome::kNoMatch;
+  }
+}
+
+// MustTextPresent - whether the subject contains regmust. Knuth-Morris-Pratt keeps the scan
+// linear whatever the literal, and it stops at the first occurrence.
+bool RegMatcher::MustTextPresent() const {
+  const char16_t* must = StringAt(prog_, e_.regmust_);
+  const auto m = static_cast<std::size_t>(e_.regmlen_);
+  if (m == 0) return true;
+  std::vector<std::size_t> fail(m, 0);
+  for (std::size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && must[i] != must[k]) k = fail[k - 1];
+    if (must[i] == must[k]) ++k;
+    fail[i] = k;
+  }
+  std::size_t k = 0;
+  for (const char16_t* p = subject_; *p != 0; ++p) {
+    if (k == 0) {
+      while (*p != 0 && *p != must[0]) ++p;
+      if (*p == 0) return false;
+    }
+    while (k > 0 && *p != must[k]) k = fail[k - 1];
+    if (*p == must[k]) ++k;
+    if (k == m) return true;
+  }
+  return false;
+}
+
+RegMatcher::Outcome RegMatcher::Forward() {
+  if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
+  const char16_t first = e_.regstart_;
+  const char16_t* p = subject_;
+  for (;;) {
+    const Outcome outcome = TryAt(p);
+    if (outcome != Outcome::kNoMatch) return outcome;
+    if (*p == 0) return Outcome::kNoMatch;
+    ++p;
+    if (first != 0) {
+      while (*p != 0 && *p != first) ++p;
+      if (*p == 0) return Outcome::kNoMatch;
+    }
+  }
+}
+
+RegMatcher::Outcome RegMatcher::Backward(const char16_t* from) {
+  if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
+  const char16_t first = e_.regstart_;
+  for (const char16_t* p = from;; --p) {
+    if (first == 0 || *p == first) {
+      const Outcome outcome = TryAt(p);
+      if (outcome != Outcome::kNoMatch) return outcome;
+    } else if (--countdown_ <= 0 && !Poll()) {
+      return Outcome::kAbort;
+    }
+    if (p == subject_) return Outcome::kNoMatch;
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The matcher: runs a compiled pattern against a subject for one search call.
+
+#include <array>
+#include <cstdint>
+
+#include "regex/RegEngine.h"
+
+class RegMatcher {
+public:
+  enum class Outcome { kNoMatch, kMatch, kAbort };
+
+  RegMatcher(CRegEngine& engine, const char16_t* subject);
+
+  Outcome Forward();
+  Outcome Backward(const char16_t* from);
+  // The abort code after Outcome::kAbort; the last internal error (3, 4, 5) otherwise.
+  int ErrorCode() const { return abortCode_ != 0 ? abortCode_ : internalError_; }
+
+private:
+  enum class Step { kContinue, kFail, kMatch, kAbort };
+
+  Outcome TryAt(const char16_t* start);
+  Step Backtrack(int& node);
+  Step StartRepeat(int node, int next);
+  bool ResumeRepeat(std::size_t top, int& node);
+  std::int64_t RepeatCount(int operand, int& unitLength);
+  bool ClassStep(unsigned id);
+  bool AtLineStart() const;
+  bool AtLineEnd() const;
+  bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;
+  bool MustTextPresent() const;
+  bool Poll();
+  bool Push2(std::uint32_t a, std::uint32_t tag);
+  void PushAlternative(int branch);
+  std::uint32_t Offset(const char16_t* p) const;
+  void Record(const char16_t* start);
+
+  CRegEngine& e_;
+  const qmregex::Word* prog_;
+  const char16_t* subject_;
+  const char16_t* base_;     // line and word tests never look before it
+  const char16_t* pos_ = nullptr;
+  std::vector<std::uint32_t>& stack_;
+  std::array<const char16_t*, CRegEngine::kGroupSlots> capStart_{};
+  std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_{};
+  int groups_;
+  std::int64_t countdown_;
+  std::uint64_t steps_ = 0;
+  int abortCode_ = 0;
+  int internalError_ = 0;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: menus, the two toolbars, the status bar, the memo bar and the tabbed
+// document area. It holds the settings for the whole run and writes them back when it goes.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "app/FrameSettings.h"
+
+class CCommandTable;
+class CEditBar;
+class CMyBar;
+class CHelpWindow;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+struct MenuNode;
+
+// Where the frame's settings come from and go to.
+class IFrameSettingsStore {
+public:
+  virtual ~IFrameSettingsStore() = default;
+  virtual FrameSettings Load() = 0;
+  // False when the file could not be written.
+  virtual bool Save(const FrameSettings& settings) = 0;
+};
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+public:
+  // The frame takes the store and reads the settings from it at once.
+  explicit CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  QAction* Action(int id);
+  CCommandTable& Commands() { return *commands_; }
+  // True while menu 23 (documents open) is the menu bar.
+  bool ShowsDocumentMenu() const { return showsDocumentMenu_; }
+  // The top-level popups of menu 22 and menu 23.
+  const std::vector<QMenu*>& NoDocumentMenus() const { return noDocumentMenus_; }
+  const std::vector<QMenu*>& DocumentMenus() const { return documentMenus_; }
+  QMenu* JavaScriptMenu() const { return javaScriptMenu_; }
+
+  CEditBar* EditBar() const { return editBar_; }
+  QToolBar* MainToolBar() const { return mainToolBar_; }
+  CMyBar* MemoBar() const { return memoBar_; }
+  QMdiArea* MdiArea() const { return mdiArea_; }
+  // Status panes: 0 message, 1 performance time (154), 2 character code (153),
+  // 3 encoding (152), 4..6 keyboard lock indicators.
+  QLabel* StatusPane(int index) const { return panes_.at(static_cast<size_t>(index)); }
+
+  FrameSettings& Settings() { return settings_; }
+  // Writes the settings once; later calls do nothing (exit, session logout and destruction all
+  // ask for it).
+  void SaveSettings();
+
+  // Shown in the performance-time pane when not empty.
+  void SetLastElapsedText(const QString& text);
+
+  // The frame's update pass: enabled and checked states, list item texts, the menu bar that
+  // fits the number of open documents, the status panes.
+  void UpdateCommandUi();
+  // Rebuilds the script items of the "&JavaScript" popup from the script slots.
+  void RebuildScriptMenu();
+  // Rebuilds the recent-file entries of both File popups.
+  void RebuildRecentFiles();
+  void AddRecentFile(const QString& path);
+
+  void ShowHelp();
+
+signals:
+  // A file was dropped on the window or handed over; the application opens it.
+  void openFileRequested(const QString& path);
+  // A list or script command (118..137, 197..226) was chosen.
+  void listCommand(int id);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void BuildMenus();
+  QMenu* BuildPopup(const MenuNode& node, QWidget* parent);
+  void BuildBars();
+  void BuildStatusBar();
+  void ConnectFrameCommands();
+  void ApplyWindowSize();
+  void UpdateListItems();
+  void SetMenuBar(bool documents);
+
+  std::unique_ptr<IFrameSettingsStore> store_;
+  FrameSettings settings_;
+  bool settingsSaved_ = false;
+  CCommandTable* commands_;
+  std::vector<QMenu*> noDocumentMenus_;
+  std::vector<QMenu*> documentMenus_;
+  bool showsDocumentMenu_ = false;
+  bool menuBarBuilt_ = false;
+  QMenu* javaScriptMenu_ = nullptr;
+  std::vector<QMenu*> fileMenus_;  // File popups holding the recent-file placeholder
+  std::vector<QAction*> recentActions_;
+  CEditBar* editBar_ = nullptr;
+  QToolBar* mainToolBar_ = nullptr;
+  CMyBar* memoBar_ = nullptr;
+  QMdiArea* mdiArea_ = nullptr;
+  std::array<QLabel*, 7> panes_{};
+  QString lastElapsedText_;
+  QPointer<CHelpWindow> help_;
+};

@@ -1,0 +1,158 @@
+// The frame's menus: building menu 22 and menu 23 from their tables, switching between them,
+// the list and script items whose texts follow the settings, and the recent-file entries.
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/EditBar.h"
+#include "app/MainFrame.h"
+#include "app/MemoBar.h"
+#include "app/MenuTables.h"
+
+namespace {
+constexpr int kRecentFileMax = 10;
+}
+
+QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent) {
+  auto* menu = new QMenu(QString::fromUtf8(node.text), parent);
+  for (const MenuNode& child : node.children) {
+    switch (child.kind) {
+      case MenuNode::Kind::Separator:
+        menu->addSeparator();
+        break;
+      case MenuNode::Kind::Popup:
+        menu->addMenu(BuildPopup(child, menu));
+        break;
+      case MenuNode::Kind::Item:
+        menu->addAction(commands_->Action(child.id));
+        if (child.id == cmd::FileMru) fileMenus_.push_back(menu);
+        break;
+    }
+  }
+  return menu;
+}
+
+void CMainFrame::BuildMenus() {
+  for (const MenuNode& node : NoDocumentMenu()) noDocumentMenus_.push_back(BuildPopup(node, this));
+  for (const MenuNode& node : DocumentMenu()) {
+    QMenu* menu = BuildPopup(node, this);
+    documentMenus_.push_back(menu);
+    if (node.text == std::string_view("&JavaScript")) javaScriptMenu_ = menu;
+  }
+  // The frame's update pass runs whenever a menu of the bar opens, so every item shows the
+  // state of the moment; the script items are rebuilt at the same time.
+  for (QMenu* menu : noDocumentMenus_)
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+  for (QMenu* menu : documentMenus_) {
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      RebuildScriptMenu();
+      UpdateCommandUi();
+    });
+  }
+  SetMenuBar(false);
+}
+
+void CMainFrame::SetMenuBar(bool documents) {
+  if (menuBarBuilt_ && documents == showsDocumentMenu_) return;
+  menuBarBuilt_ = true;
+  showsDocumentMenu_ = documents;
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  for (QMenu* menu : documents ? documentMenus_ : noDocumentMenus_) bar->addMenu(menu);
+}
+
+void CMainFrame::ConnectFrameCommands() {
+  CCommandTable& c = *commands_;
+  c.SetHandler(cmd::AppExit, [this] { close(); });
+  c.SetHandler(cmd::ViewToolbar, [this] { editBar_->setVisible(!editBar_->isVisible()); });
+  c.SetChecked(cmd::ViewToolbar, [this] { return !editBar_->isHidden(); });
+  c.SetHandler(cmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+  c.SetChecked(cmd::ViewStatusBar, [this] { return !statusBar()->isHidden(); });
+  c.SetHandler(cmd::MemoBar, [this] { memoBar_->setVisible(memoBar_->isHidden()); });
+  c.SetChecked(cmd::MemoBar, [this] { return !memoBar_->isHidden(); });
+  connect(memoBar_, &QDockWidget::visibilityChanged, this, [this] { commands_->Update(); });
+  c.SetHandler(cmd::Help, [this] { ShowHelp(); });
+  c.SetHandler(cmd::WindowCascade, [this] { mdiArea_->cascadeSubWindows(); },
+               [this] { return !mdiArea_->subWindowList().isEmpty(); });
+  c.SetHandler(cmd::WindowTile, [this] { mdiArea_->tileSubWindows(); },
+               [this] { return !mdiArea_->subWindowList().isEmpty(); });
+  c.SetHandler(cmd::NextPane, [this] { mdiArea_->activateNextSubWindow(); },
+               [this] { return !mdiArea_->subWindowList().isEmpty(); });
+  c.SetHandler(cmd::PrevPane, [this] { mdiArea_->activatePreviousSubWindow(); },
+               [this] { return !mdiArea_->subWindowList().isEmpty(); });
+
+  for (int i = 0; i < 10; ++i) {
+    const int plain = cmd::kPlainListCommands[i];
+    const int regex = cmd::kRegexListCommands[i];
+    const auto index = static_cast<size_t>(i);
+    c.SetHandler(plain, [this, plain] { emit listCommand(plain); },
+                 [this, index] { return settings_.plainLists[index].Defined(); });
+    c.SetHandler(regex, [this, regex] { emit listCommand(regex); },
+                 [this, index] { return settings_.regexLists[index].Defined(); });
+  }
+  for (int i = 0; i < 30; ++i) {
+    const int id = cmd::ScriptFirst + i;
+    c.SetHandler(id, [this, id] { emit listCommand(id); });
+  }
+}
+
+void CMainFrame::UpdateListItems() {
+  for (int i = 0; i < 10; ++i) {
+    const auto index = static_cast<size_t>(i);
+    commands_->Action(cmd::kPlainListCommands[i])
+        ->setText(QStringLiteral("%1:%2").arg(i + 1).arg(
+            ListDisplayName(settings_.plainLists[index], i + 1, QStringLiteral("Replace"))));
+    commands_->Action(cmd::kRegexListCommands[i])
+        ->setText(QStringLiteral("%1:%2").arg(i + 1).arg(
+            ListDisplayName(settings_.regexLists[index], i + 1, QStringLiteral("Quillmorph"))));
+  }
+}
+
+void CMainFrame::RebuildScriptMenu() {
+  if (!javaScriptMenu_) return;
+  for (int id = cmd::ScriptFirst; id <= cmd::ScriptLast; ++id)
+    javaScriptMenu_->removeAction(commands_->Action(id));
+  for (int i = 0; i < 30; ++i) {
+    const ListSlot& slot = settings_.scripts[static_cast<size_t>(i)];
+    if (!slot.Defined()) continue;
+    QAction* action = commands_->Action(cmd::ScriptFirst + i);
+    action->setText(QStringLiteral("%1:%2").arg(i + 1).arg(slot.path));
+    javaScriptMenu_->addAction(action);
+  }
+}
+
+void CMainFrame::UpdateCommandUi() {
+  SetMenuBar(!mdiArea_->subWindowList().isEmpty());
+  UpdateListItems();
+  commands_->Update();
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+  settings_.recentFiles.removeAll(path);
+  settings_.recentFiles.prepend(path);
+  while (settings_.recentFiles.size() > kRecentFileMax) settings_.recentFiles.removeLast();
+  RebuildRecentFiles();
+}
+
+void CMainFrame::RebuildRecentFiles() {
+  for (QAction* action : recentActions_) delete action;
+  recentActions_.clear();
+  QAction* placeholder = commands_->Action(cmd::FileMru);
+  for (int i = 0; i < settings_.recentFiles.size() && i < kRecentFileMax; ++i) {
+    const QString path = settings_.recentFiles[i];
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), this);
+    action->setObjectName(QStringLiteral("recent%1").arg(i + 1));
+    action->setData(cmd::FileMru + i);
+    connect(action, &QAction::triggered, this, [this, path] { emit openFileRequested(path); });
+    recentActions_.push_back(action);
+    for (QMenu* menu : fileMenus_) menu->insertAction(placeholder, action);
+  }
+  // With no recent file the grayed placeholder shows; otherwise the entries stand in its place.
+  placeholder->setVisible(recentActions_.empty());
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The application: start-up (settings, command line, single-instance hand-over, the main
+// frame) and the commands that belong to the program rather than to a window.
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+#include "app/MainFrame.h"
+
+class COneInstance;
+
+struct StartOptions {
+  QStringList files;           // every plain argument, in order
+  QString instanceServerName;  // empty: the per-user default socket
+  bool singleInstance = true;
+};
+
+class CScribewrenApp : public QApplication {
+  Q_OBJECT
+public:
+  CScribewrenApp(int& argc, char** argv);
+  ~CScribewrenApp() override;
+
+  // The files named on a command line (every argument that is not an option). "--" ends the
+  // options, so a file whose name starts with "-" can be named after it.
+  static QStringList ParseCommandLine(const QStringList& arguments);
+
+  enum class StartResult { Run, HandedOver, Failed };
+  // Start-up: hand the files to a running instance or become the instance, make the frame,
+  // open the files (or a new document), show the window. On Failed a message has gone to
+  // standard error.
+  StartResult Start(const StartOptions& options, std::unique_ptr<IFrameSettingsStore> store);
+
+  CMainFrame* MainFrame() const { return frame_; }
+  COneInstance* Instance() const { return instance_; }
+
+private:
+  void OnHandOver(const QString& name);
+  void OpenFile(const QString& path);
+
+  QPointer<CMainFrame> frame_;
+  COneInstance* instance_ = nullptr;
+};

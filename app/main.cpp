@@ -1,0 +1,18 @@
+// quillmorph: the desktop editor.
+
+#include "app/ScribewrenApp.h"
+
+int main(int argc, char** argv) {
+  CScribewrenApp app(argc, argv);
+  StartOptions options;
+  options.files = CScribewrenApp::ParseCommandLine(app.arguments());
+  switch (app.Start(options, nullptr)) {
+    case CScribewrenApp::StartResult::HandedOver:
+      return 0;
+    case CScribewrenApp::StartResult::Failed:
+      return 1;
+    case CScribewrenApp::StartResult::Run:
+      break;
+  }
+  return app.exec();
+}

@@ -1,0 +1,230 @@
+// The matcher: forward and backward searches, line and word tests, classes, repetitions,
+// groups and back-references.
+
+#include <gtest/gtest.h>
+
+#include "regex/CharClass.h"
+#include "regex/RegEngine.h"
+#include "TestUtil.h"
+
+using namespace qmregex;
+
+namespace {
+
+// "a-b" means the match (or group) spans offsets a to b; "-" means no match / not taking part.
+std::string Span(const CRegEngine& e, const std::u16string& s, int group) {
+  const char16_t* start = e.GroupStart(group);
+  const char16_t* end = e.GroupEnd(group);
+  if (start == nullptr || end == nullptr) return "-";
+  return std::to_string(start - s.c_str()) + "-" + std::to_string(end - s.c_str());
+}
+
+struct MatchCase {
+  int line;
+  std::u16string pattern;
+  std::u16string subject;
+  const char* whole;   // span of the match, "-" for none
+  const char* group1;  // span of group 1, or nullptr when not checked
+};
+
+const MatchCase kForward[] = {
+    // Lines: only LF, CR LF or a lone CR end a line; between CR and LF is neither.
+    {__LINE__, u"^b", u"a\nb", "2-3", nullptr},
+    {__LINE__, u"^b", u"a\r\nb", "3-4", nullptr},
+    {__LINE__, u"^b", u"a\rb", "2-3", nullptr},
+    {__LINE__, u"^\n", u"a\r\n", "-", nullptr},
+    {__LINE__, u"a$", u"a\r\n", "0-1", nullptr},
+    {__LINE__, u"a$", u"a\n", "0-1", nullptr},
+    {__LINE__, u"a$", u"xa", "1-2", nullptr},
+    {__LINE__, u"a$", u"a\rb", "-", nullptr},
+    {__LINE__, u"\r$", u"\r\n", "-", nullptr},
+    {__LINE__, u"$", u"", "0-0", nullptr},
+    // A single ANY crosses line ends, a repeated one does not.
+    {__LINE__, u"a.b", u"a\nb", "0-3", nullptr},
+    {__LINE__, u"a.*b", u"a\nb", "-", nullptr},
+    {__LINE__, u".*", u"ab\r\ncd", "0-2", nullptr},
+    {__LINE__, u"\\n", u"\r\n", "0-2", nullptr},
+    {__LINE__, u"\\n+", u"\r\n\r\n", "0-4", nullptr},
+    {__LINE__, u"\\n", u"\r", "0-1", nullptr},
+    {__LINE__, u"\\N\\r", u"\r\n\r", "1-3", nullptr},
+    {__LINE__, u"\\~n+", u"ab\r", "0-2", nullptr},
+    {__LINE__, u"\\~N+", u"a\rb\n", "0-3", nullptr},
+    {__LINE__, u"\\~r+", u"a\nb\r", "0-3", nullptr},
+    {__LINE__, u"\\~s+", u"ab\r\ncd", "0-2", nullptr},
+    {__LINE__, u"\\~s", u"\r\n ", "-", nullptr},
+    // Empty matches.
+    {__LINE__, u"x*", u"abc", "0-0", nullptr},
+    {__LINE__, u"x*", u"", "0-0", nullptr},
+    // Alternation and groups.
+    {__LINE__, u"(a|ab)c", u"abc", "0-3", "0-2"},
+    {__LINE__, u"(a)*", u"aaa", "0-3", "2-3"},
+    {__LINE__, u"(a|b)*c", u"abac", "0-4", "2-3"},
+    {__LINE__, u"x(y)?z", u"xz", "0-2", "-"},
+    {__LINE__, u"(ab)+", u"xababy", "1-5", "3-5"},
+    // Back-references.
+    {__LINE__, u"(a)\\1", u"aa", "0-2", "0-1"},
+    {__LINE__, u"(a)\\1", u"ab", "-", nullptr},
+    {__LINE__, u"\\1(a)", u"a", "0-1", "0-1"},        // before its group: empty
+    {__LINE__, u"(\\w+) \\1", u"hey hey", "0-7", "0-3"},
+    {__LINE__, u"(a|b)\\1*c", u"aaac", "0-4", "0-1"},  // a repeated back-reference repeats the text
+    {__LINE__, u"(ab)\\1+", u"abababx", "0-6", "0-2"},
+    {__LINE__, u"(ab)\\1{-1,2}", u"ababab", "0-4", "0-2"},
+    {__LINE__, u"(x*)\\1*y", u"y", "0-1", "0-0"},      // empty text repeats without looping
+    // An abandoned alternative leaves no group position for a later back-reference.
+    {__LINE__, u"(x(a)y|xa)\\2", u"xaa", "0-2", "0-2"},
+    // Counted repetitions.
+    {__LINE__, u"a{2,3}", u"aaaa", "0-3", nullptr},
+    {__LINE__, u"a{-2,3}", u"aaaa", "0-2", nullptr},
+    {__LINE__, u"a{0,2}b", u"aac", "-", nullptr},
+    {__LINE__, u"a{3,2}", u"aaaa", "-", nullptr},
+    {__LINE__, u"a{2,}", u"aaaaa", "0-5", nullptr},
+    {__LINE__, u"a{-2,}b", u"aaab", "0-4", nullptr},
+    {__LINE__, u"a{2}", u"a", "-", nullptr},
+    {__LINE__, u"a{}b", u"ab", "1-2", nullptr},  // {} is 0 to 0
+    {__LINE__, u"a{--2}", u"aa", "-", nullptr},   // a negative maximum never matches
+    {__LINE__, u"a{", u"xa{", "1-3", nullptr},
+    {__LINE__, u"[a-c]{2}x", u"abcx", "1-4", nullptr},
+    {__LINE__, u"\\d{-1,}\\d", u"1234", "0-2", nullptr},
+    // Greedy repetition backs off to let the rest match.
+    {__LINE__, u"a*ab", u"aaab", "0-4", nullptr},
+    {__LINE__, u"[^x]*x", u"abx", "0-3", nullptr},
+    // Word boundaries: < looks before the position, > only after it.
+    {__LINE__, u"<ab", u"x ab", "2-4", nullptr},
+    {__LINE__, u"<ab", u"xab", "-", nullptr},
+    {__LINE__, u"ab>", u"ab", "0-2", nullptr},
+    {__LINE__, u"ab>", u"ab cd", "0-2", nullptr},
+    {__LINE__, u"ab>", u"xab c", "1-3", nullptr},
+    {__LINE__, u"ab>", u"abc", "-", nullptr},
+    {__LINE__, u"<\u65e5\u672c", u"\u3042\u65e5\u672c", "-", nullptr},
+    {__LINE__, u"\\<a\\>", u"<a>", "0-3", nullptr},
+    // Classes.
+    {__LINE__, u"\\K", u"\u30a0\u30a2", "1-2", nullptr},
+    {__LINE__, u"\\~K", u"\u30a2\u30a0", "1-2", nullptr},
+    {__LINE__, u"\\H+", u"\u30a2\u3042\u3093\u30a2", "1-3", nullptr},
+    {__LINE__, u"\\j+", u"a\u3042\u30a2b", "1-3", nullptr},
+    {__LINE__, u"\\c+", u"a\u65e5\u672cb", "1-3", nullptr},
+    {__LINE__, u"\\s+", u"a \t\u3000b", "1-4", nullptr},
+    {__LINE__, u"\\w+", u"-_a1Z-", "1-5", nullptr},
+    {__LINE__, u"\\h\\h", u"1a_", "1-3", nullptr},
+    {__LINE__, u"\\a+", u"1aZ_", "1-3", nullptr},
+    {__LINE__, u"\\l\\u", u"AaB", "1-3", nullptr},
+    {__LINE__, u"\\o+", u"98017", "2-5", nullptr},
+    {__LINE__, u"\\x+", u"xyzBEEF", "3-7", nullptr},
+    {__LINE__, u"\\d+", u"ab123", "2-5", nullptr},
+    {__LINE__, u"\\p+", u"ab!?.c", "2-5", nullptr},
+    {__LINE__, u"\\~d+", u"12ab3", "2-4", nullptr},
+    // Bracket lists.
+    {__LINE__, u"[\\n]+", u"a\r\nb", "1-3", nullptr},
+    {__LINE__, u"[\\t]", u"\tt", "1-2", nullptr},
+    {__LINE__, u"[^\u3042-\u3093]", u"\u3042\u30a2", "1-2", nullptr},
+    {__LINE__, u"[]a]+", u"x]a]", "1-4", nullptr},
+    {__LINE__, u"[^a]", u"a", "-", nullptr},
+    // Hints must not hide matches.
+    {__LINE__, u"abc", u"ababc", "2-5", nullptr},
+    {__LINE__, u"a*bcd", u"aabcbcd", "4-7", nullptr},
+    {__LINE__, u"a*bcd", u"aabcbc", "-", nullptr},
+    {__LINE__, u"x+y.*abab", u"xyabaabab", "0-9", nullptr},
+};
+
+TEST(MatchTest, Forward) {
+  for (const auto& c : kForward) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << N(c.pattern));
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(c.pattern)) << engine.CompileErrorCode();
+    engine.SetMatchBase(c.subject.c_str());
+    const bool found = engine.Exec(c.subject.c_str());
+    EXPECT_EQ(found ? Span(engine, c.subject, 0) : "-", c.whole);
+    if (found && c.group1 != nullptr) {
+      EXPECT_EQ(Span(engine, c.subject, 1), c.group1);
+    }
+  }
+}
+
+TEST(MatchTest, MatchBaseBoundsTheLookBehind) {
+  const std::u16string text = u"xab";
+  CRegEngine engine;
+  ASSERT_TRUE(engine.Compile(u"<ab"));
+  engine.SetMatchBase(text.c_str());
+  EXPECT_FALSE(engine.Exec(text.c_str() + 1));  // 'x' before is a word character
+  engine.SetMatchBase(text.c_str() + 1);
+  EXPECT_TRUE(engine.Exec(text.c_str() + 1));   // the subject starts the text
+  ASSERT_TRUE(engine.Compile(u"^a"));
+  engine.SetMatchBase(text.c_str());
+  EXPECT_FALSE(engine.Exec(text.c_str() + 1));
+  engine.SetMatchBase(nullptr);  // no base: the subject's start counts as the text's start
+  EXPECT_TRUE(engine.Exec(text.c_str() + 1));
+}
+
+TEST(MatchTest, Backward) {
+  struct Case {
+    int line;
+    const char16_t* pattern;
+    const char16_t* subject;
+    std::ptrdiff_t index;
+    const char* whole;
+  };
+  const Case cases[] = {
+      {__LINE__, u"ab", u"ab ab ab", 4, "3-5"},
+      {__LINE__, u"ab", u"ab ab ab", 3, "3-5"},
+      {__LINE__, u"ab", u"ab ab ab", 2, "0-2"},
+      {__LINE__, u"x", u"xabc", 0, "0-1"},
+      {__LINE__, u"ab", u"xxab", 1, "-"},
+      {__LINE__, u"b+", u"abbb", 2, "2-4"},
+      {__LINE__, u"ab", u"ab", 999, "0-2"},  // an index past the end counts as the end
+      {__LINE__, u"$", u"abc", 999, "3-3"},
+      {__LINE__, u"a", u"abc", -1, "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line);
+    const std::u16string subject = c.subject;
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(c.pattern));
+    engine.SetMatchBase(subject.c_str());
+    const bool found = engine.ExecBackward(subject.c_str(), c.index);
+    EXPECT_EQ(found ? Span(engine, subject, 0) : "-", c.whole);
+  }
+}
+
+TEST(MatchTest, ResultsOfTheLastMatch) {
+  CRegEngine engine;
+  ASSERT_TRUE(engine.Compile(u"(a)(b)?"));
+  const std::u16string s = u"xab";
+  EXPECT_TRUE(engine.Exec(s.c_str()));
+  EXPECT_EQ(N(engine.GroupText(0)), "ab");
+  EXPECT_EQ(N(engine.GroupText(2)), "b");
+  EXPECT_EQ(engine.GroupStart(3), nullptr);
+  EXPECT_EQ(engine.GroupStart(100), nullptr);
+  EXPECT_EQ(engine.GroupText(-1), u"");
+  const std::u16string t = u"a";
+  EXPECT_TRUE(engine.Exec(t.c_str()));
+  EXPECT_EQ(engine.GroupStart(2), nullptr);  // did not take part this time
+}
+
+TEST(MatchTest, NullSubjectAndMissingProgram) {
+  CRegEngine engine;
+  EXPECT_FALSE(engine.Exec(nullptr));
+  EXPECT_EQ(N(engine.ErrorText()), "NULL argument to regexec");
+  EXPECT_FALSE(engine.ExecBackward(nullptr, 0));
+  EXPECT_EQ(engine.ErrorCode(), kRegNullSubject);
+  EXPECT_TRUE(engine.Exec(u"abc"));  // a new engine holds the empty pattern
+  EXPECT_FALSE(engine.Compile(u"(a"));
+  EXPECT_FALSE(engine.Exec(u"abc"));
+  EXPECT_EQ(engine.ErrorCode(), kRegCorrupted);
+}
+
+TEST(CharClassTest, WideTestsComeFromTheUtf8Table) {
+  EXPECT_TRUE(HasWideClass(u'7', kWideDigit));
+  EXPECT_TRUE(HasWideClass(u'f', kWideXdigit));
+  EXPECT_FALSE(HasWideClass(u'g', kWideXdigit));
+  EXPECT_TRUE(HasWideClass(u'!', kWidePunct));
+  EXPECT_FALSE(HasWideClass(u'a', kWidePunct));
+  EXPECT_TRUE(IsWordChar(u'_'));
+  EXPECT_TRUE(IsWordChar(u'\u00e9'));   // accented letters are alphanumeric
+  EXPECT_TRUE(IsWordChar(u'\u3042'));   // so is hiragana
+  EXPECT_FALSE(IsWordChar(u'\u3001'));  // the ideographic comma is not
+  EXPECT_TRUE(HasWideClass(u'\u3001', kWidePunct));
+  EXPECT_FALSE(IsWordChar(0xD800));     // a lone surrogate is in no class
+  EXPECT_FALSE(IsWordChar(u' '));
+}
+
+}  // namespace

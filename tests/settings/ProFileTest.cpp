@@ -181,3 +181,23 @@ TEST(CProFile, FlushReportsAFailureAndKeepsTheOldFile) {
   }
   EXPECT_EQ(ReadBytes(kept), "; keep me\n[S]\nk=v\n");
 }
+
+// Reading appends to what the object holds: fields before the file's first section line go to
+// the current section, and nowhere once Clear left none current.
+TEST(CProFile, ReadingAppendsToTheCurrentContent) {
+  CProFile file;
+  file.AddSection(u"Mine").AddField(u"a", u"1");
+  file.Parse(Utf16Le(u"b=2\n[Theirs]\nc=3\n"));
+  ASSERT_EQ(file.Sections().size(), 3u);
+  EXPECT_EQ(file.Sections()[1]->fields.size(), 2u);
+  EXPECT_EQ(file.GetValue(u"Mine", u"b"), u"2");
+  EXPECT_EQ(file.GetValue(u"Theirs", u"c"), u"3");
+  EXPECT_EQ(file.currentSection, 2);
+
+  CProFile cleared;
+  cleared.Clear();
+  cleared.Parse(Utf16Le(u"lost=1\n[S]\nkept=2\n"));
+  ASSERT_EQ(cleared.Sections().size(), 1u);
+  EXPECT_EQ(cleared.GetValue(u"S", u"kept"), u"2");
+  EXPECT_EQ(cleared.GetValue(u"S", u"lost"), u"");
+}

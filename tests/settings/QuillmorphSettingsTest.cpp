@@ -359,3 +359,16 @@ TEST(QuillmorphSettings, SaveWritesThroughASymbolicLink) {
   ASSERT_TRUE(LoadSettings(target, back));
   EXPECT_EQ(back.tabSize, 5);
 }
+
+TEST(QuillmorphSettings, SaveKeepsTheFilesPermissions) {
+  TempDir dir;
+  const auto file = dir / "quillmorph.ini";
+  WriteBytes(file, "[Setting Item]\nTAB_SIZE=2\n");
+  namespace fs = std::filesystem;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  QuillmorphSettings s = DefaultSettings();
+  s.tabSize = 6;
+  ASSERT_TRUE(SaveSettings(file, s));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}

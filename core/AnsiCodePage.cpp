@@ -1,6 +1,10 @@
 #include "core/AnsiCodePage.h"
 
+#include "core/ChunkWriter.h"
+
 #include <iconv.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -97,51 +101,59 @@ const AnsiCodePageTables& AnsiTables() {
 
 std::u16string AnsiDecode(std::string_view bytes) {
   const AnsiCodePageTables& t = AnsiTables();
-  std::u16string out(bytes.size(), u'\0');
+  std::u16string result;
+  CChunkWriter<char16_t> w(result, bytes.size());
+  char16_t* o = w.Start();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  char16_t* o = out.data();
   size_t i = 0;
   while (i < n) {
-    unsigned char b = p[i];
-    if (b < 0x80) {  // ASCII is mapped to itself by every table build; skip the lookup
-      *o++ = b;
-      ++i;
+    if (o > w.Limit()) o = w.Flush(o);
+    uint64_t eight;
+    if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+      // ASCII is mapped to itself by every table build: widen eight bytes at once.
+      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
+      o += 8;
+      i += 8;
       continue;
     }
-    if (!t.isLead[b]) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      *o++ = b;
+      ++i;
+    } else if (!t.isLead[b]) {
       char16_t c = t.single[b];
       *o++ = c ? c : u'?';
       ++i;
-      continue;
-    }
-    if (i + 1 >= n) {
+    } else if (i + 1 >= n) {
       *o++ = u'?';
       ++i;
-      continue;
-    }
-    unsigned char trail = p[i + 1];
-    char16_t c = t.pair[b * 256 + trail];
-    if (c) {
-      *o++ = c;
-      i += 2;
     } else {
-      // A pair that is well formed but unmapped is one unknown character; a lead byte followed
-      // by a byte that cannot trail is unknown by itself and the next byte is read afresh.
-      *o++ = u'?';
-      i += IsSjisTrailByte(trail) ? 2 : 1;
+      const unsigned char trail = p[i + 1];
+      const char16_t c = t.pair[b * 256 + trail];
+      if (c) {
+        *o++ = c;
+        i += 2;
+      } else {
+        // A pair that is well formed but unmapped is one unknown character; a lead byte followed
+        // by a byte that cannot trail is unknown by itself and the next byte is read afresh.
+        *o++ = u'?';
+        i += IsSjisTrailByte(trail) ? 2 : 1;
+      }
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  w.Flush(o);
+  return result;
 }
 
 std::string AnsiEncode(std::u16string_view text, bool* lossy) {
   const AnsiCodePageTables& t = AnsiTables();
-  std::string out(text.size() * 2, '\0');
-  char* o = out.data();
+  std::string result;
+  CChunkWriter<char> w(result, text.size() * 2);
+  char* o = w.Start();
   bool lost = false;
   for (char16_t c : text) {
+    if (o > w.Limit()) o = w.Flush(o);
     if (c < 0x80) {
       *o++ = static_cast<char>(c);
       continue;
@@ -157,7 +169,7 @@ std::string AnsiEncode(std::u16string_view text, bool* lossy) {
       *o++ = static_cast<char>(v & 0xFF);
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  w.Flush(o);
   if (lossy) *lossy = lost;
-  return out;
+  return result;
 }

@@ -1,6 +1,7 @@
 #include "core/ColorString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,6 +13,15 @@ constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::
 std::u16string_view UpToNul(std::u16string_view text) {
   size_t nul = text.find(u'\0');
   return nul == std::u16string_view::npos ? text : text.substr(0, nul);
+}
+
+// Inserts units (which must not point into text) into text at `at`.
+void InsertUnits(std::u16string& text, size_t at, std::u16string_view units) {
+  const size_t old = text.size();
+  text.resize(old + units.size());
+  char16_t* d = text.data();
+  std::memmove(d + at + units.size(), d + at, (old - at) * sizeof(char16_t));
+  std::memcpy(d + at, units.data(), units.size() * sizeof(char16_t));
 }
 
 // Holds a colour array's lock for a scope, inside the text lock.
@@ -77,6 +87,12 @@ bool CColorString::Assign(std::u16string&& text) { return AssignLocked(std::move
 
 bool CColorString::InsertChecked(int32_t pos, std::u16string_view str) {
   str = UpToNul(str);
+  // A piece of the store's own text changes under the insert: work from a copy.
+  std::u16string own;
+  if (!str.empty() && str.data() >= text_.data() && str.data() <= text_.data() + text_.size()) {
+    own.assign(str);
+    str = own;
+  }
   if (str.empty()) {
     Guard g(*this);
     return pos >= 0 && static_cast<size_t>(pos) <= text_.size();
@@ -86,7 +102,7 @@ bool CColorString::InsertChecked(int32_t pos, std::u16string_view str) {
     if (pos < 0 || static_cast<size_t>(pos) > text_.size()) return false;
     if (str.size() > kMaxLength - text_.size()) return false;
     ++updateDepth_;
-    text_.insert(static_cast<size_t>(pos), str);
+    InsertUnits(text_, static_cast<size_t>(pos), str);
     {
       ColorGuard c(foreColors);
       foreColors.Insert(static_cast<size_t>(pos), str.size(), defaultFore);

@@ -43,7 +43,8 @@ public:
 
 private:
   enum class Mode { Ascii, Kanji, Kana };
-  void Switch(Mode mode, std::string& out);
+  // Writes the escape into the new mode, if it is one; returns the next write position.
+  char* Switch(Mode mode, char* o);
   Mode mode_ = Mode::Ascii;
   int heldLead_ = -1;
 };

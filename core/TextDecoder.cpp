@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/AnsiCodePage.h"
+#include "core/ChunkWriter.h"
 #include "core/EucTables.h"
 #include "core/JisCodec.h"
 
@@ -22,6 +23,23 @@ size_t SkipAscii(const unsigned char* p, size_t i, size_t n) {
   while (i + 16 <= n && ((Load8(p + i) | Load8(p + i + 8)) & kHighBits) == 0) i += 16;
   while (i < n && p[i] < 0x80) ++i;
   return i;
+}
+
+// Offset of the first U+0000 in the text, or npos. Four units at a time.
+size_t FindNul(const std::u16string& text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t v[4];
+    std::memcpy(v, p + i, sizeof v);
+    uint64_t zero = 0;
+    for (uint64_t w : v) zero |= (w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull;
+    if (zero) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == 0) return i;
+  return std::u16string::npos;
 }
 
 bool HasJisEscape(std::string_view bytes) {
@@ -96,40 +114,82 @@ bool IsEuc(std::string_view bytes, uint16_t languageId) {
   }
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
+namespace {
+
+bool Continues(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Lenient UTF-8 decoding into out. With kCheck it also applies the IsUtf8 test on the way and
+// gives up, returning false, at the first byte that fails it; *multiByte then tells whether a
+// multi-byte sequence was seen. So detecting and decoding a UTF-8 file is one pass.
+template <bool kCheck>
+bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  std::u16string out(n, u'\0');
-  char16_t* o = out.data();
+  // Every unit takes at least one byte, except that four bytes may make two.
+  out.clear();
+  CChunkWriter<char16_t> w(out, n);
+  char16_t* o = w.Start();
+  bool multi = false;
   size_t i = 0;
   while (i < n) {
-    // Widen runs of ASCII eight bytes at a time.
-    while (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
-      for (int k = 0; k < 8; ++k) o[k] = p[i + static_cast<size_t>(k)];
+    if (o > w.Limit()) o = w.Flush(o);
+    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once
+      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
       o += 8;
       i += 8;
+      continue;
     }
-    if (i >= n) break;
-    unsigned char b = p[i];
-    if (b < 0xC0) {  // ASCII, or a stray continuation byte taken as its own value
-      *o++ = b;
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      *o++ = static_cast<char16_t>(b);
       ++i;
       continue;
     }
-    size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-    if (i + follow >= n) break;  // a sequence unfinished at the end yields nothing
-    uint32_t v = b & (follow == 3 ? 0x07u : follow == 2 ? 0x0Fu : 0x1Fu);
-    for (size_t k = 1; k <= follow; ++k) v = (v << 6) | (p[i + k] & 0x3Fu);
-    i += follow + 1;
-    if (v >= 0x10000) {
-      v -= 0x10000;
-      *o++ = static_cast<char16_t>(0xD800 + ((v >> 10) & 0xFFFF));
-      *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    const size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if constexpr (kCheck) {
+      if (follow == 0 || b >= 0xF8) return false;
+      multi = true;
+      for (size_t k = 1; k <= follow && i + k < n; ++k)
+        if (!Continues(p[i + k])) return false;
+    }
+    if (follow == 0) {  // a stray continuation byte is a character of its own value
+      *o++ = static_cast<char16_t>(b);
+      ++i;
+    } else if (i + follow >= n) {
+      break;  // a sequence unfinished at the end yields nothing
+    } else if (follow == 1) {
+      *o++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
+      i += 2;
+    } else if (follow == 2) {
+      *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
+      i += 3;
     } else {
-      *o++ = static_cast<char16_t>(v);
+      uint32_t v = (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+      i += 4;
+      if (v >= 0x10000) {
+        v -= 0x10000;
+        *o++ = static_cast<char16_t>(0xD800 + ((v >> 10) & 0xFFFF));
+        *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+      } else {
+        *o++ = static_cast<char16_t>(v);
+      }
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  w.Flush(o);
+  if (multiByte) *multiByte = multi;
+  return true;
+}
+
+bool HasMark(const unsigned char* p, size_t n) {
+  return (p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE) ||
+         (n > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF);
+}
+
+}  // namespace
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string out;
+  Utf8Decode<false>(bytes, out, nullptr);
   return out;
 }
 
@@ -147,40 +207,74 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-std::u16string DecodeEuc(std::string_view bytes) {
+namespace {
+
+// EUC decoding into out. With kCheck it also applies the IsEuc test on the way (the two walk
+// the bytes in the same pairs) and gives up, returning false, at the first byte that fails it
+// or at the end when no pair was seen.
+template <bool kCheck>
+bool EucDecode(std::string_view bytes, std::u16string& out) {
   const EucDecodeRows& table = EucDecodeTable();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  std::u16string out(n, u'\0');
-  char16_t* o = out.data();
+  out.clear();
+  CChunkWriter<char16_t> w(out, n);
+  char16_t* o = w.Start();
+  bool pairSeen = false;
   size_t i = 0;
   while (i < n) {
-    unsigned char b = p[i];
+    if (o > w.Limit()) o = w.Flush(o);
+    uint64_t v;
+    if (i + 8 <= n && (v = Load8(p + i), ((v | ((v - 0x0101010101010101ull) & ~v)) & kHighBits) == 0)) {
+      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];  // eight ASCII bytes, none of them zero
+      o += 8;
+      i += 8;
+      continue;
+    }
+    const unsigned char b = p[i];
     if (b < 0x80) {
       if (b != 0) *o++ = b;  // a zero byte is no character of EUC and is dropped
       ++i;
       continue;
     }
     if (b == 0x8E) {
+      pairSeen = true;
       if (i + 1 >= n) break;
-      unsigned char c = p[i + 1];
+      const unsigned char c = p[i + 1];
+      if constexpr (kCheck) {
+        if (c < 0xA0 || c > 0xDF) return false;
+      }
       if (c >= 0xA1 && c <= 0xDF) *o++ = static_cast<char16_t>(c + 0xFEC0);
       i += 2;
     } else if (b >= 0xA1 && b <= 0xFE) {
+      pairSeen = true;
       if (i + 1 >= n) break;
-      unsigned char c = p[i + 1];
+      const unsigned char c = p[i + 1];
       if (c >= 0xA1 && c <= 0xFE) {
         // A well-formed pair on a cell that has no character: keep a visible mark instead of
         // putting U+0000 into the text.
-        char16_t u = table[b - 0xA1][c - 0xA1];
+        const char16_t u = table[b - 0xA1][c - 0xA1];
         *o++ = u ? u : u'\uFFFD';
+      } else if constexpr (kCheck) {
+        return false;
       }
       i += 2;
     } else {
-      ++i;  // 0x80..0x8D, 0x8F..0xA0, 0xFF are dropped
+      if constexpr (kCheck) {
+        if (b != 0x80) return false;  // 0x81..0xA0 other than 0x8E, or 0xFF
+      }
+      ++i;  // dropped
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  w.Flush(o);
+  return !kCheck || pairSeen;
+}
+
+}  // namespace
+
+std::u16string DecodeEuc(std::string_view bytes) {
+  std::u16string out;
+  EucDecode<false>(bytes, out);
   return out;
 }
 
@@ -220,9 +314,18 @@ size_t CTextDecoder::DetectEncoding(std::string_view bytes) {
 }
 
 void CTextDecoder::Decode(std::string_view bytes) {
-  size_t skip = DetectEncoding(bytes);
-  std::string_view body = bytes.substr(skip < bytes.size() ? skip : bytes.size());
-  switch (encoding_) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() >= 2 && GetForcedOpenEncoding() == Auto && !HasMark(p, bytes.size())) {
+    DecodeDetected(bytes);
+  } else {
+    size_t skip = DetectEncoding(bytes);
+    DecodeAs(encoding_, bytes.substr(skip < bytes.size() ? skip : bytes.size()));
+  }
+  nulPosition_ = FindNul(text_);
+}
+
+void CTextDecoder::DecodeAs(TextEncoding encoding, std::string_view body) {
+  switch (encoding) {
     case Utf16Be: text_ = DecodeUtf16(body, true); break;
     case Utf16Le: text_ = DecodeUtf16(body, false); break;
     case Utf8Bom:
@@ -233,5 +336,34 @@ void CTextDecoder::Decode(std::string_view bytes) {
     case Ansi:
     default: text_ = AnsiDecode(body); break;
   }
-  nulPosition_ = text_.find(u'\0');
+}
+
+// The tests of DetectEncoding after the marks, sharing the work with the decoding: the UTF-8
+// test runs inside the UTF-8 decoding, and text that is pure ASCII is already decoded for the
+// code page too, which maps ASCII to itself.
+void CTextDecoder::DecodeDetected(std::string_view bytes) {
+  // A JIS file is pure ASCII: when it has a JIS escape, only the plain UTF-8 test can outrank it,
+  // and decoding it as UTF-8 first would be wasted.
+  if (HasJisEscape(bytes)) {
+    if (IsUtf8(bytes)) {
+      encoding_ = Utf8;
+      text_ = DecodeUtf8(bytes);
+    } else {
+      encoding_ = Jis;
+      text_ = AnsiDecode(JisToSjis(bytes));
+    }
+    return;
+  }
+  bool multiByte = false;
+  const bool utf8 = Utf8Decode<true>(bytes, text_, &multiByte);
+  if (utf8 && multiByte) {
+    encoding_ = Utf8;
+  } else if (utf8) {
+    encoding_ = Ansi;  // pure ASCII, which the code page maps to itself: already decoded
+  } else if (languageId_ != kLanguageChinesePrc && EucDecode<true>(bytes, text_)) {
+    encoding_ = Euc;
+  } else {
+    encoding_ = Ansi;
+    text_ = AnsiDecode(bytes);
+  }
 }

@@ -65,4 +65,7 @@ private:
   TextEncoding encoding_ = Auto;
   std::u16string text_;
   size_t nulPosition_ = std::u16string::npos;
+
+  void DecodeAs(TextEncoding encoding, std::string_view body);
+  void DecodeDetected(std::string_view bytes);
 };

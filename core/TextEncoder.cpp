@@ -3,86 +3,84 @@
 #include <cstring>
 
 #include "core/AnsiCodePage.h"
+#include "core/ChunkWriter.h"
 #include "core/EucTables.h"
 
 void AppendUtf8(std::u16string_view text, std::string& out) {
-  const size_t start = out.size();
-  out.resize(start + text.size() * 3);
-  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  CChunkWriter<char> w(out, text.size() * 3);
+  auto* o = w.Start();
   const char16_t* p = text.data();
   const size_t n = text.size();
   size_t i = 0;
+  auto put = [&o](uint32_t byte) { *o++ = static_cast<char>(byte); };
   while (i < n) {
-    // Runs of ASCII four units at a time.
-    while (i + 4 <= n && ((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) == 0) {
-      o[0] = static_cast<unsigned char>(p[i]);
-      o[1] = static_cast<unsigned char>(p[i + 1]);
-      o[2] = static_cast<unsigned char>(p[i + 2]);
-      o[3] = static_cast<unsigned char>(p[i + 3]);
+    if (o > w.Limit()) o = w.Flush(o);
+    if (i + 4 <= n && ((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) == 0) {  // four ASCII units
+      for (size_t k = 0; k < 4; ++k) o[k] = static_cast<char>(p[i + k]);
       o += 4;
       i += 4;
+      continue;
     }
-    if (i >= n) break;
     uint32_t c = p[i++];
     if (c < 0x80) {
-      *o++ = static_cast<unsigned char>(c);
+      put(c);
     } else if (c < 0x800) {
-      *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
       uint32_t v = 0x10000 + ((c - 0xD800) << 10) + (p[i++] - 0xDC00u);
-      *o++ = static_cast<unsigned char>(0xF0 | (v >> 18));
-      *o++ = static_cast<unsigned char>(0x80 | ((v >> 12) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (v & 0x3F));
+      put(0xF0 | (v >> 18));
+      put(0x80 | ((v >> 12) & 0x3F));
+      put(0x80 | ((v >> 6) & 0x3F));
+      put(0x80 | (v & 0x3F));
     } else {
       // Three bytes, unpaired surrogates included: the decoder reads them back as the same unit,
       // so such text survives a save and reopen unchanged and its neighbour is never swallowed.
-      *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
     }
   }
-  out.resize(static_cast<size_t>(reinterpret_cast<char*>(o) - out.data()));
+  w.Flush(o);
 }
 
 void AppendUtf16(std::u16string_view text, bool bigEndian, std::string& out) {
-  const size_t start = out.size();
-  out.resize(start + text.size() * 2);
-  char* o = out.data() + start;
   if (!bigEndian) {
-    std::memcpy(o, text.data(), text.size() * 2);
+    out.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     return;
   }
-  auto* b = reinterpret_cast<unsigned char*>(o);
-  for (size_t k = 0; k < text.size(); ++k) {
-    b[2 * k] = static_cast<unsigned char>(text[k] >> 8);
-    b[2 * k + 1] = static_cast<unsigned char>(text[k] & 0xFF);
+  CChunkWriter<char> w(out, text.size() * 2);
+  char* o = w.Start();
+  for (char16_t c : text) {
+    if (o > w.Limit()) o = w.Flush(o);
+    *o++ = static_cast<char>(c >> 8);
+    *o++ = static_cast<char>(c & 0xFF);
   }
+  w.Flush(o);
 }
 
 bool AppendEuc(std::u16string_view text, std::string& out) {
   const uint16_t* direct = EucEncodeDirect();
-  const size_t start = out.size();
-  out.resize(start + text.size() * 2);
-  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  CChunkWriter<char> w(out, text.size() * 2);
+  char* o = w.Start();
   bool complete = true;
   for (char16_t c : text) {
+    if (o > w.Limit()) o = w.Flush(o);
     if (c >= 0x01 && c <= 0x7F) {
-      *o++ = static_cast<unsigned char>(c);
+      *o++ = static_cast<char>(c);
       continue;
     }
-    uint16_t code = direct[c];  // half-width katakana are in the table as 8E xx
+    const uint16_t code = direct[c];  // half-width katakana are in the table as 8E xx
     if (code == 0) {
       complete = false;  // no EUC form: left out
     } else if (code < 0x100) {
-      *o++ = static_cast<unsigned char>(code);
+      *o++ = static_cast<char>(code);
     } else {
-      *o++ = static_cast<unsigned char>(code >> 8);
-      *o++ = static_cast<unsigned char>(code & 0xFF);
+      *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
     }
   }
-  out.resize(static_cast<size_t>(reinterpret_cast<char*>(o) - out.data()));
+  w.Flush(o);
   return complete;
 }
 

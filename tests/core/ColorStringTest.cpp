@@ -92,6 +92,16 @@ TEST(ColorString, OutOfRangeEditsChangeNothing) {
   ExpectConsistent(s);
 }
 
+TEST(ColorString, InsertingItsOwnTextIsSafe) {
+  CColorString s;
+  s.Assign(u"ab\ncd");
+  ASSERT_TRUE(s.Insert(1, s.Text()));
+  EXPECT_EQ(s.Text(), u"aab\ncdb\ncd");
+  ASSERT_TRUE(s.Insert(0, std::u16string_view(s.Text()).substr(3, 4)));
+  EXPECT_EQ(s.Text(), u"\ncdbaab\ncdb\ncd");
+  ExpectConsistent(s);
+}
+
 TEST(ColorString, TextStopsAtTheFirstNul) {
   CColorString s;
   s.Assign(std::u16string(u"ab\0cd", 5));

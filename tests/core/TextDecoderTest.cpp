@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -51,6 +52,17 @@ TEST(TextDecoder, DetectsTheEncoding) {
     CTextDecoder decoder(c.language);
     EXPECT_EQ(decoder.DetectEncoding(c.bytes), c.skip);
     EXPECT_EQ(decoder.encoding(), c.expected);
+    // Decode detects on its own path (sharing work with the decoding): same choice, and the
+    // same text as decoding in that encoding on purpose.
+    CTextDecoder detected(c.language);
+    detected.Decode(c.bytes);
+    EXPECT_EQ(detected.encoding(), c.expected);
+    if (c.expected != Auto) {
+      ForcedEncoding forced(c.expected);
+      CTextDecoder chosen(c.language);
+      chosen.Decode(c.bytes);
+      EXPECT_EQ(detected.text(), chosen.text());
+    }
   }
 }
 
@@ -172,6 +184,33 @@ TEST(TextDecoder, LanguageComesFromTheLocaleEnvironment) {
   restore("LC_ALL", savedAll);
   restore("LC_CTYPE", savedType);
   restore("LANG", savedLang);
+}
+
+}  // namespace
+
+namespace {
+
+// Decode shares its detection work with the decoding; on any bytes it must choose what
+// DetectEncoding chooses and give the text that decoding in that encoding gives.
+TEST(TextDecoder, DecodingAgreesWithDetectionOnRandomBytes) {
+  std::mt19937 rng(99);
+  const unsigned char alphabet[] = {'a', ' ', '\n', 0x00, 0x1B, '$', 'B', '(', 'I', 0x80, 0x82, 0x8E, 0xA0,
+                                    0xA4, 0xB1, 0xC3, 0xA9, 0xE3, 0x81, 0xF0, 0x9F, 0xFE, 0xFF, 0xEF};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(2 + rng() % 12, ' ');
+    for (char& c : bytes) c = static_cast<char>(alphabet[rng() % sizeof alphabet]);
+    for (uint16_t language : {kLanguageJapanese, kLanguageChinesePrc}) {
+      CTextDecoder detector(language);
+      const size_t skip = detector.DetectEncoding(bytes);
+      CTextDecoder decoder(language);
+      decoder.Decode(bytes);
+      ASSERT_EQ(decoder.encoding(), detector.encoding()) << testing::PrintToString(bytes);
+      ForcedEncoding forced(detector.encoding());
+      CTextDecoder chosen(language);
+      chosen.Decode(bytes);
+      ASSERT_EQ(decoder.text(), chosen.text()) << testing::PrintToString(bytes) << " skip " << skip;
+    }
+  }
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ fs::path& FilePath() {
 
 const std::string& FileBytes() {
   static const std::string bytes = [] {
-    // Japanese-like text takes about 2.7 UTF-8 bytes per code unit.
-    std::u16string text = MakeJapaneseText(kFileBytes * 10 / 27);
+    // Size the text from a sample's UTF-8 bytes per code unit, so the file comes out at 100 MB.
+    const std::u16string sample = MakeJapaneseText(1'000'000, 2);
+    const double perUnit = static_cast<double>(EncodeText(sample, Utf8, false).size()) / static_cast<double>(sample.size());
+    std::u16string text = MakeJapaneseText(static_cast<size_t>(static_cast<double>(kFileBytes) / perUnit));
     std::string b = EncodeText(text, Utf8, false);
     if (!WriteFileAtomically(FilePath(), b)) std::abort();
     return b;

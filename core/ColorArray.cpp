@@ -7,27 +7,33 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 size_t CColorArray::size() const {
   Guard g(mutex_);
-  return wide_ ? values_.size() : index_.size();
+  return size_;
 }
 
 size_t CColorArray::BytesPerElement() const {
   Guard g(mutex_);
-  return wide_ ? 4 : 1;
+  return form_ == Form::Uniform ? 0 : form_ == Form::Indexed ? 1 : 4;
 }
 
 uint32_t CColorArray::Get(size_t pos) const {
   Guard g(mutex_);
-  if (wide_) return pos < values_.size() ? values_[pos] : 0;
-  return pos < index_.size() ? palette_[index_[pos]] : 0;
+  if (pos >= size_) return 0;
+  switch (form_) {
+    case Form::Uniform: return uniform_;
+    case Form::Indexed: return palette_[index_[pos]];
+    case Form::Wide: break;
+  }
+  return values_[pos];
 }
 
 size_t CColorArray::Read(size_t from, size_t count, uint32_t* out) const {
   Guard g(mutex_);
-  size_t n = wide_ ? values_.size() : index_.size();
-  if (from >= n) return 0;
-  count = std::min(count, n - from);
-  for (size_t k = 0; k < count; ++k)
-    out[k] = wide_ ? values_[from + k] : palette_[index_[from + k]];
+  if (from >= size_) return 0;
+  count = std::min(count, size_ - from);
+  if (form_ == Form::Uniform) std::fill_n(out, count, uniform_);
+  else if (form_ == Form::Indexed)
+    for (size_t k = 0; k < count; ++k) out[k] = palette_[index_[from + k]];
+  else std::copy_n(values_.begin() + static_cast<ptrdiff_t>(from), count, out);
   return count;
 }
 
@@ -55,78 +61,85 @@ void CColorArray::Compact() {
   palette_ = std::move(kept);
 }
 
+void CColorArray::MakeIndexed() {
+  palette_.assign(1, uniform_);
+  index_.assign(size_, 0);
+  form_ = Form::Indexed;
+}
+
 void CColorArray::Widen() {
-  values_.resize(index_.size());
-  for (size_t k = 0; k < index_.size(); ++k) values_[k] = palette_[index_[k]];
+  values_.resize(size_);
+  for (size_t k = 0; k < size_; ++k) values_[k] = palette_[index_[k]];
   std::vector<uint8_t>().swap(index_);
   std::vector<uint32_t>().swap(palette_);
-  wide_ = true;
+  form_ = Form::Wide;
+}
+
+int CColorArray::Prepare(uint32_t color) {
+  if (form_ == Form::Uniform) MakeIndexed();
+  if (form_ == Form::Indexed) {
+    int i = IndexOf(color);
+    if (i >= 0) return i;
+    Widen();
+  }
+  return -1;
 }
 
 void CColorArray::Set(size_t from, size_t count, uint32_t color) {
   Guard g(mutex_);
-  size_t n = wide_ ? values_.size() : index_.size();
-  if (from >= n || count == 0) return;
-  count = std::min(count, n - from);
-  if (!wide_) {
-    int i = IndexOf(color);
-    if (i >= 0) {
-      std::fill_n(index_.begin() + static_cast<ptrdiff_t>(from), count, static_cast<uint8_t>(i));
-      return;
-    }
-    Widen();
+  if (from >= size_ || count == 0) return;
+  count = std::min(count, size_ - from);
+  if (form_ == Form::Uniform && (color == uniform_ || (from == 0 && count == size_))) {
+    uniform_ = color;
+    return;
   }
-  std::fill_n(values_.begin() + static_cast<ptrdiff_t>(from), count, color);
+  int i = Prepare(color);
+  if (i >= 0) std::fill_n(index_.begin() + static_cast<ptrdiff_t>(from), count, static_cast<uint8_t>(i));
+  else std::fill_n(values_.begin() + static_cast<ptrdiff_t>(from), count, color);
 }
 
 void CColorArray::Insert(size_t pos, size_t count, uint32_t color) {
   Guard g(mutex_);
   if (count == 0) return;
-  if (!wide_) {
-    pos = std::min(pos, index_.size());
-    int i = IndexOf(color);
-    if (i >= 0) {
-      index_.insert(index_.begin() + static_cast<ptrdiff_t>(pos), count, static_cast<uint8_t>(i));
-      return;
-    }
-    Widen();
+  pos = std::min(pos, size_);
+  if (form_ == Form::Uniform && (color == uniform_ || size_ == 0)) {
+    uniform_ = color;
+    size_ += count;
+    return;
   }
-  pos = std::min(pos, values_.size());
-  values_.insert(values_.begin() + static_cast<ptrdiff_t>(pos), count, color);
+  int i = Prepare(color);
+  if (i >= 0) index_.insert(index_.begin() + static_cast<ptrdiff_t>(pos), count, static_cast<uint8_t>(i));
+  else values_.insert(values_.begin() + static_cast<ptrdiff_t>(pos), count, color);
+  size_ += count;
 }
 
 void CColorArray::Erase(size_t pos, size_t count) {
   Guard g(mutex_);
-  if (wide_) {
-    if (pos >= values_.size()) return;
-    count = std::min(count, values_.size() - pos);
-    values_.erase(values_.begin() + static_cast<ptrdiff_t>(pos),
-                  values_.begin() + static_cast<ptrdiff_t>(pos + count));
-  } else {
-    if (pos >= index_.size()) return;
-    count = std::min(count, index_.size() - pos);
-    index_.erase(index_.begin() + static_cast<ptrdiff_t>(pos),
-                 index_.begin() + static_cast<ptrdiff_t>(pos + count));
-  }
+  if (pos >= size_) return;
+  count = std::min(count, size_ - pos);
+  const auto at = static_cast<ptrdiff_t>(pos), end = static_cast<ptrdiff_t>(pos + count);
+  if (form_ == Form::Indexed) index_.erase(index_.begin() + at, index_.begin() + end);
+  else if (form_ == Form::Wide) values_.erase(values_.begin() + at, values_.begin() + end);
+  size_ -= count;
 }
 
 void CColorArray::Resize(size_t n, uint32_t color) {
   Guard g(mutex_);
-  size_t have = wide_ ? values_.size() : index_.size();
-  if (n <= have) {
-    if (wide_) values_.resize(n);
-    else index_.resize(n);
+  if (n > size_) {
+    Insert(size_, n - size_, color);
     return;
   }
-  Insert(have, n - have, color);
+  if (form_ == Form::Indexed) index_.resize(n);
+  else if (form_ == Form::Wide) values_.resize(n);
+  size_ = n;
 }
 
 void CColorArray::Reset(size_t n, uint32_t color) {
   Guard g(mutex_);
-  wide_ = false;
+  form_ = Form::Uniform;
+  uniform_ = color;
+  size_ = n;
+  std::vector<uint8_t>().swap(index_);
+  std::vector<uint32_t>().swap(palette_);
   std::vector<uint32_t>().swap(values_);
-  palette_.assign(1, color);
-  // assign() keeps the capacity, so a rebuild of a big text allocates nothing new.
-  index_.assign(n, 0);
-  if (index_.capacity() > n + n / 2 + 4096) index_.shrink_to_fit();
 }

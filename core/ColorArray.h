@@ -1,11 +1,14 @@
 #pragma once
 // One 32-bit colour (COLORREF, 0x00BBGGRR) per code unit of a text, stored compactly.
 //
-// A document uses a handful of colours, so each element is a one-byte index into a palette of
-// at most 256 colours; the text and both colour arrays then cost 4 bytes per code unit. When a
-// 257th colour is needed the palette is first compacted to the colours still in use; if that
-// does not make room the array widens to plain 32-bit values. Either way every colour reads back
-// exactly as it was written.
+// Three forms, each reading back every colour exactly as it was written:
+//   uniform: every element has one colour (a text just loaded): no storage per element;
+//   indexed: a one-byte index per element into a palette of at most 256 colours (a document
+//            uses a handful), so the text and both colour arrays cost at most 4 bytes per unit;
+//   wide:    plain 32-bit values, once more than 256 colours are in use at the same time (the
+//            palette is first compacted to the colours still in use).
+// An array starts uniform and moves to the next form only when a write needs it; Reset makes it
+// uniform again.
 //
 // Every operation takes the array's own lock; Lock/Unlock let a caller group several. The text
 // store takes an array's lock only inside its text lock, never the other way round.
@@ -37,21 +40,28 @@ public:
   // Makes the array n long with every element the colour, and starts a fresh palette.
   void Reset(size_t n, uint32_t color);
 
-  // Bytes of storage per element now in use (1 with the palette, 4 once widened).
+  // Bytes of storage per element now in use: 0 uniform, 1 indexed, 4 wide.
   size_t BytesPerElement() const;
 
   void Lock() const { mutex_.lock(); }
   void Unlock() const { mutex_.unlock(); }
 
 private:
+  enum class Form { Uniform, Indexed, Wide };
   // The palette index of the colour, adding it if needed; -1 when the palette cannot take it.
   int IndexOf(uint32_t color);
   void Compact();
+  void MakeIndexed();
   void Widen();
+  // Brings the array to a form that can hold the colour; returns its palette index, or -1 when
+  // the array is now wide.
+  int Prepare(uint32_t color);
 
   mutable std::recursive_mutex mutex_;
-  bool wide_ = false;
-  std::vector<uint8_t> index_;     // while !wide_
-  std::vector<uint32_t> palette_;  // while !wide_
-  std::vector<uint32_t> values_;   // once wide_
+  Form form_ = Form::Uniform;
+  size_t size_ = 0;                // in every form
+  uint32_t uniform_ = 0;           // while Uniform
+  std::vector<uint8_t> index_;     // while Indexed
+  std::vector<uint32_t> palette_;  // while Indexed
+  std::vector<uint32_t> values_;   // while Wide
 };

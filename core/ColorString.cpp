@@ -1,5 +1,7 @@
 #include "core/ColorString.h"
 
+#include "core/UnitScan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -11,8 +13,7 @@ using Guard = std::lock_guard<const CThreadLock>;
 constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
 std::u16string_view UpToNul(std::u16string_view text) {
-  size_t nul = text.find(u'\0');
-  return nul == std::u16string_view::npos ? text : text.substr(0, nul);
+  return text.substr(0, FindUnit(text.data(), 0, text.size(), u'\0'));
 }
 
 // Inserts units (which must not point into text) into text at `at`.
@@ -53,8 +54,7 @@ void CColorString::EndUpdate() {
 }
 
 bool CColorString::AssignLocked(std::u16string&& text) {
-  size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  text.resize(FindUnit(text.data(), 0, text.size(), u'\0'));
   if (text.size() > kMaxLength) return false;
   BeginUpdate();
   {
@@ -214,8 +214,7 @@ void CColorString::RebuildLines() {
   const size_t n = text_.size();
   int64_t previousLf = -1;
   int64_t longest = -1;
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] != u'\n') continue;
+  for (size_t i = FindUnit(p, 0, n, u'\n'); i < n; i = FindUnit(p, i + 1, n, u'\n')) {
     int64_t measure = static_cast<int64_t>(i) - previousLf;
     if (measure > longest) {
       longest = measure;

@@ -7,6 +7,7 @@
 #include "core/ChunkWriter.h"
 #include "core/EucTables.h"
 #include "core/JisCodec.h"
+#include "core/UnitScan.h"
 
 namespace {
 
@@ -23,23 +24,6 @@ size_t SkipAscii(const unsigned char* p, size_t i, size_t n) {
   while (i + 16 <= n && ((Load8(p + i) | Load8(p + i + 8)) & kHighBits) == 0) i += 16;
   while (i < n && p[i] < 0x80) ++i;
   return i;
-}
-
-// Offset of the first U+0000 in the text, or npos. Four units at a time.
-size_t FindNul(const std::u16string& text) {
-  const char16_t* p = text.data();
-  const size_t n = text.size();
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t v[4];
-    std::memcpy(v, p + i, sizeof v);
-    uint64_t zero = 0;
-    for (uint64_t w : v) zero |= (w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull;
-    if (zero) break;
-  }
-  for (; i < n; ++i)
-    if (p[i] == 0) return i;
-  return std::u16string::npos;
 }
 
 bool HasJisEscape(std::string_view bytes) {
@@ -133,16 +117,26 @@ bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
   size_t i = 0;
   while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
-    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once
-      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
-      o += 8;
-      i += 8;
-      continue;
-    }
     const unsigned b = p[i];
     if (b < 0x80) {
-      *o++ = static_cast<char16_t>(b);
-      ++i;
+      if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once
+        for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
+        o += 8;
+        i += 8;
+      } else {
+        *o++ = static_cast<char16_t>(b);
+        ++i;
+      }
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n) {  // three bytes: most of Japanese text
+      const unsigned c1 = p[i + 1], c2 = p[i + 2];
+      if constexpr (kCheck) {
+        if (((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) return false;
+        multi = true;
+      }
+      *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu));
+      i += 3;
       continue;
     }
     const size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
@@ -321,7 +315,8 @@ void CTextDecoder::Decode(std::string_view bytes) {
     size_t skip = DetectEncoding(bytes);
     DecodeAs(encoding_, bytes.substr(skip < bytes.size() ? skip : bytes.size()));
   }
-  nulPosition_ = FindNul(text_);
+  const size_t nul = FindUnit(text_.data(), 0, text_.size(), u'\0');
+  nulPosition_ = nul < text_.size() ? nul : std::u16string::npos;
 }
 
 void CTextDecoder::DecodeAs(TextEncoding encoding, std::string_view body) {

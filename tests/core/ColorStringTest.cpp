@@ -186,7 +186,12 @@ TEST(ColorString, ColoursFollowEditsAndResetOnRebuild) {
 TEST(ColorArray, EveryColourReadsBackPastThePaletteLimit) {
   CColorArray a;
   a.Resize(1000, 7);
+  EXPECT_EQ(a.BytesPerElement(), 0u);  // one colour throughout needs no storage per element
+  EXPECT_EQ(a.Get(999), 7u);
+  a.Set(3, 2, 9);
   EXPECT_EQ(a.BytesPerElement(), 1u);
+  EXPECT_EQ(a.Get(2), 7u);
+  EXPECT_EQ(a.Get(4), 9u);
   for (size_t i = 0; i < 1000; ++i) a.Set(i, 1, static_cast<uint32_t>(0x010203 * i));
   EXPECT_EQ(a.BytesPerElement(), 4u);  // 1000 colours in use cannot fit one byte
   for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(a.Get(i), 0x010203 * i) << i;
@@ -200,6 +205,37 @@ TEST(ColorArray, EveryColourReadsBackPastThePaletteLimit) {
   EXPECT_EQ(b.BytesPerElement(), 1u);
   EXPECT_EQ(b.Get(1999 % 10), 1999u + 0x100000);
   EXPECT_EQ(b.Get((1999 + 1) % 10), 1999u);
+  // Every form follows inserts and erases; a reset makes the array uniform again.
+  std::vector<uint32_t> model(6, 5);
+  CColorArray c;
+  c.Resize(6, 5);
+  auto check = [&] {
+    ASSERT_EQ(c.size(), model.size());
+    std::vector<uint32_t> got(model.size());
+    EXPECT_EQ(c.Read(0, got.size() + 3, got.data()), model.size());
+    EXPECT_EQ(got, model);
+  };
+  c.Insert(2, 3, 5);
+  model.insert(model.begin() + 2, 3, 5);
+  check();
+  c.Erase(0, 4);
+  model.erase(model.begin(), model.begin() + 4);
+  check();
+  c.Insert(1, 2, 8);  // needs a second colour: indexed from here
+  model.insert(model.begin() + 1, 2, 8);
+  check();
+  for (uint32_t k = 0; k < 300; ++k) {  // more colours than the palette holds: wide
+    c.Insert(0, 1, 1000 + k);
+    model.insert(model.begin(), 1000 + k);
+  }
+  EXPECT_EQ(c.BytesPerElement(), 4u);
+  c.Erase(3, 5);
+  model.erase(model.begin() + 3, model.begin() + 8);
+  check();
+  c.Reset(4, 1);
+  model.assign(4, 1);
+  EXPECT_EQ(c.BytesPerElement(), 0u);
+  check();
 }
 
 // Random edits against a plain model of text and colours; the index is checked after each.

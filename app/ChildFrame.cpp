@@ -2,8 +2,23 @@
 
 #include <QCloseEvent>
 
-CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
+#include "core/ScribewrenDoc.h"
+#include "view/ScribewrenView.h"
+
+CChildFrame::CChildFrame(std::unique_ptr<CScribewrenDoc> document, const ViewSettings& settings,
+                         QWidget* parent)
+    : QMdiSubWindow(parent), document_(std::move(document)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  view_ = new CScribewrenView(settings, document_.get(), this);
+  setWidget(view_);
+  UpdateTitle();
+}
+
+// The view reads the document until it goes, so it goes first.
+CChildFrame::~CChildFrame() { delete view_; }
+
+void CChildFrame::UpdateTitle() {
+  setWindowTitle(QString::fromStdU16String(document_->GetTitle()));
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
@@ -14,4 +29,7 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   QMdiSubWindow::closeEvent(event);
+  if (!event->isAccepted()) return;
+  closing_ = true;
+  emit closing();
 }

@@ -53,10 +53,12 @@ void CCommandTable::SetHandler(int id, std::function<void()> handler, std::funct
   State& state = states_[id];
   state.handled = true;
   state.enabled = std::move(enabled);
-  connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
+  connect(action, &QAction::triggered, this, [this, id, handler = std::move(handler)] {
     QPointer<CCommandTable> self(this);
     handler();
-    if (self) Update();  // the framework refreshes check marks after every command
+    if (!self) return;
+    Update();  // the framework refreshes check marks after every command
+    emit executed(id);
   });
   action->setEnabled(!state.enabled || state.enabled());
 }

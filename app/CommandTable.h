@@ -32,6 +32,10 @@ public:
 
   const std::map<int, QAction*>& All() const { return actions_; }
 
+signals:
+  // After a handler ran, so the window can refresh what depends on it.
+  void executed(int id);
+
 private:
   struct State {
     bool handled = false;

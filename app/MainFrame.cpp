@@ -15,7 +15,9 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QPrinter>
 
+#include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/EditBar.h"
@@ -57,16 +59,20 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   BuildBars();
   BuildStatusBar();
 
-  settings_ = store_ ? store_->Load() : FrameSettings{};
-  memoBar_->SetLines(settings_.memoLines);
+  settings_ = store_ ? store_->Load() : DefaultSettings();
+  QStringList memo;
+  for (const std::u16string& line : settings_.memoLines) memo << QString::fromStdU16String(line);
+  memoBar_->SetLines(memo);
   memoBar_->hide();
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectDocumentCommands();
   ApplyWindowSize();
   RebuildRecentFiles();
 
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUi(); });
+  connect(commands_, &CCommandTable::executed, this, [this] { UpdateCommandUi(); });
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
   UpdateCommandUi();
 }
 
@@ -124,23 +130,21 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::ApplyWindowSize() {
-  if (settings_.width == 0 || settings_.height == 0) {
-    resize(500, 500);
-    move(300, 200);
-    return;
-  }
-  resize(settings_.width, settings_.height);
+  const InitialWindowGeometry geometry = MainWindowGeometry(settings_);
+  resize(geometry.width, geometry.height);
+  if (!geometry.defaultPosition) move(geometry.x, geometry.y);
 }
 
 void CMainFrame::SaveSettings() {
   if (settingsSaved_) return;
   settingsSaved_ = true;
-  settings_.memoLines = memoBar_->Lines();
+  settings_.memoLines.clear();
+  for (const QString& line : memoBar_->Lines()) settings_.memoLines.push_back(line.toStdU16String());
   // The size of the window itself, not of the window manager's frame around it, so the size
-  // stored is the size restored at the next start.
+  // stored is the size restored at the next start; a minimized window keeps its normal size.
   const QRect rect = isMinimized() ? normalGeometry() : geometry();
-  settings_.width = rect.width();
-  settings_.height = rect.height();
+  settings_.windowWidth = rect.width();
+  settings_.windowHeight = rect.height();
   if (store_) store_->Save(settings_);
 }
 

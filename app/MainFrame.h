@@ -5,12 +5,18 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "app/FrameSettings.h"
+#include "settings/QuillmorphSettings.h"
 
+class CChildFrame;
 class CCommandTable;
+class CScribewrenDoc;
+class CScribewrenView;
+class QPrinter;
+struct ViewSettings;
 class CEditBar;
 class CMyBar;
 class CHelpWindow;
@@ -26,9 +32,9 @@ struct MenuNode;
 class IFrameSettingsStore {
 public:
   virtual ~IFrameSettingsStore() = default;
-  virtual FrameSettings Load() = 0;
-  // False when the file could not be written.
-  virtual bool Save(const FrameSettings& settings) = 0;
+  virtual QuillmorphSettings Load() = 0;
+  // False when the settings could not be written.
+  virtual bool Save(const QuillmorphSettings& settings) = 0;
 };
 
 class CMainFrame : public QMainWindow {
@@ -55,7 +61,7 @@ public:
   // 3 encoding (152), 4..6 keyboard lock indicators.
   QLabel* StatusPane(int index) const { return panes_.at(static_cast<size_t>(index)); }
 
-  FrameSettings& Settings() { return settings_; }
+  QuillmorphSettings& Settings() { return settings_; }
   // Writes the settings once; later calls do nothing (exit, session logout and destruction all
   // ask for it).
   void SaveSettings();
@@ -74,11 +80,35 @@ public:
 
   void ShowHelp();
 
+  // --- documents ---
+  std::vector<CChildFrame*> Children() const;
+  CChildFrame* ActiveChild() const;
+  CScribewrenView* ActiveView() const;
+  CScribewrenDoc* ActiveDocument() const;
+  CChildFrame* NewDocument();
+  // Opens the file in a new document window, or brings forward the window that already shows
+  // it. Null, with a message, when it cannot be read.
+  CChildFrame* OpenDocument(const QString& path);
+  // Save: under the document's name, or under a name asked for when it has none.
+  bool SaveDocument(CChildFrame* child);
+  bool SaveDocumentAs(CChildFrame* child, const QString& path);
+  // The view settings a new view copies.
+  ViewSettings MakeViewSettings() const;
+  void UpdateStatusPanes();
+
+  // Dialog hooks, replaced by tests: the save prompt answers QMessageBox::Yes, No or Cancel;
+  // the file dialogs answer a path (empty when cancelled).
+  std::function<int(const QString& text)> savePrompt;
+  std::function<QString()> saveAsDialog;
+  std::function<QStringList()> openDialog;
+
 signals:
   // A file was dropped on the window or handed over; the application opens it.
   void openFileRequested(const QString& path);
   // A list or script command (118..137, 197..226) was chosen.
   void listCommand(int id);
+  // Progress of reading a file (0 once read, 100 when done).
+  void progressChanged(int position);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -94,9 +124,17 @@ private:
   void ApplyWindowSize();
   void UpdateListItems();
   void SetMenuBar(bool documents);
+  void ConnectDocumentCommands();
+  CChildFrame* AddChild(std::unique_ptr<CScribewrenDoc> document);
+  bool QuerySave(CChildFrame* child);
+  void OnSubWindowActivated();
+  void PrintActive();
+  void PreviewActive();
+  void PrintSetup();
+  QPrinter* Printer();
 
   std::unique_ptr<IFrameSettingsStore> store_;
-  FrameSettings settings_;
+  QuillmorphSettings settings_;
   bool settingsSaved_ = false;
   CCommandTable* commands_;
   std::vector<QMenu*> noDocumentMenus_;
@@ -113,4 +151,6 @@ private:
   std::array<QLabel*, 7> panes_{};
   QString lastElapsedText_;
   QPointer<CHelpWindow> help_;
+  QPointer<CChildFrame> activeChild_;
+  std::unique_ptr<QPrinter> printer_;
 };

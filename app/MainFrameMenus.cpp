@@ -16,8 +16,8 @@
 #include "app/MenuTables.h"
 
 namespace {
-constexpr int kRecentFileMax = 10;
-}
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+}  // namespace
 
 QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent) {
   auto* menu = new QMenu(QString::fromUtf8(node.text), parent);
@@ -92,9 +92,9 @@ void CMainFrame::ConnectFrameCommands() {
     const int regex = cmd::kRegexListCommands[i];
     const auto index = static_cast<size_t>(i);
     c.SetHandler(plain, [this, plain] { emit listCommand(plain); },
-                 [this, index] { return settings_.plainLists[index].Defined(); });
+                 [this, index] { return index < settings_.plainLists.size() && settings_.plainLists[index].defined; });
     c.SetHandler(regex, [this, regex] { emit listCommand(regex); },
-                 [this, index] { return settings_.regexLists[index].Defined(); });
+                 [this, index] { return index < settings_.regexLists.size() && settings_.regexLists[index].defined; });
   }
   for (int i = 0; i < 30; ++i) {
     const int id = cmd::ScriptFirst + i;
@@ -103,14 +103,17 @@ void CMainFrame::ConnectFrameCommands() {
 }
 
 void CMainFrame::UpdateListItems() {
+  auto text = [](const std::vector<ListDescriptor>& lists, int i, ListKind kind) {
+    ListDescriptor d;
+    if (static_cast<size_t>(i) < lists.size())
+      d = lists[static_cast<size_t>(i)];
+    else
+      d.Set(i + 1, kind, {}, {});
+    return QStringLiteral("%1:%2").arg(i + 1).arg(Q(ListDisplayName(d)));
+  };
   for (int i = 0; i < 10; ++i) {
-    const auto index = static_cast<size_t>(i);
-    commands_->Action(cmd::kPlainListCommands[i])
-        ->setText(QStringLiteral("%1:%2").arg(i + 1).arg(
-            ListDisplayName(settings_.plainLists[index], i + 1, QStringLiteral("Replace"))));
-    commands_->Action(cmd::kRegexListCommands[i])
-        ->setText(QStringLiteral("%1:%2").arg(i + 1).arg(
-            ListDisplayName(settings_.regexLists[index], i + 1, QStringLiteral("Quillmorph"))));
+    commands_->Action(cmd::kPlainListCommands[i])->setText(text(settings_.plainLists, i, ListKind::Plain));
+    commands_->Action(cmd::kRegexListCommands[i])->setText(text(settings_.regexLists, i, ListKind::Regex));
   }
 }
 
@@ -118,25 +121,24 @@ void CMainFrame::RebuildScriptMenu() {
   if (!javaScriptMenu_) return;
   for (int id = cmd::ScriptFirst; id <= cmd::ScriptLast; ++id)
     javaScriptMenu_->removeAction(commands_->Action(id));
-  for (int i = 0; i < 30; ++i) {
-    const ListSlot& slot = settings_.scripts[static_cast<size_t>(i)];
-    if (!slot.Defined()) continue;
+  for (int i = 0; i < 30 && static_cast<size_t>(i) < settings_.scripts.size(); ++i) {
+    const ListDescriptor& slot = settings_.scripts[static_cast<size_t>(i)];
+    if (!slot.defined) continue;
     QAction* action = commands_->Action(cmd::ScriptFirst + i);
-    action->setText(QStringLiteral("%1:%2").arg(i + 1).arg(slot.path));
+    action->setText(QStringLiteral("%1:%2").arg(i + 1).arg(Q(slot.path)));
     javaScriptMenu_->addAction(action);
   }
 }
 
 void CMainFrame::UpdateCommandUi() {
-  SetMenuBar(!mdiArea_->subWindowList().isEmpty());
+  SetMenuBar(!Children().empty());
   UpdateListItems();
   commands_->Update();
+  UpdateStatusPanes();
 }
 
 void CMainFrame::AddRecentFile(const QString& path) {
-  settings_.recentFiles.removeAll(path);
-  settings_.recentFiles.prepend(path);
-  while (settings_.recentFiles.size() > kRecentFileMax) settings_.recentFiles.removeLast();
+  AddToRecentFiles(settings_.recentFiles, path.toStdU16String());
   RebuildRecentFiles();
 }
 
@@ -144,11 +146,12 @@ void CMainFrame::RebuildRecentFiles() {
   for (QAction* action : recentActions_) delete action;
   recentActions_.clear();
   QAction* placeholder = commands_->Action(cmd::FileMru);
-  for (int i = 0; i < settings_.recentFiles.size() && i < kRecentFileMax; ++i) {
-    const QString path = settings_.recentFiles[i];
-    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), this);
-    action->setObjectName(QStringLiteral("recent%1").arg(i + 1));
-    action->setData(cmd::FileMru + i);
+  for (size_t i = 0; i < settings_.recentFiles.size() && i < static_cast<size_t>(kRecentFileMax); ++i) {
+    const QString path = Q(settings_.recentFiles[i]);
+    const int n = static_cast<int>(i);
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(n + 1).arg(path), this);
+    action->setObjectName(QStringLiteral("recent%1").arg(n + 1));
+    action->setData(cmd::FileMru + n);
     connect(action, &QAction::triggered, this, [this, path] { emit openFileRequested(path); });
     recentActions_.push_back(action);
     for (QMenu* menu : fileMenus_) menu->insertAction(placeholder, action);

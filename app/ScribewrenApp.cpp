@@ -21,10 +21,12 @@ CScribewrenApp::CScribewrenApp(int& argc, char** argv) : QApplication(argc, argv
   setApplicationName(QStringLiteral("quillmorph"));
   setApplicationDisplayName(QStringLiteral("Quillmorph"));
   setDesktopFileName(QStringLiteral("quillmorph"));
+  previousSink_ = SetMessageSink(&messageSink_);
 }
 
 CScribewrenApp::~CScribewrenApp() {
   delete frame_;
+  SetMessageSink(previousSink_);
 }
 
 QStringList CScribewrenApp::ParseCommandLine(const QStringList& arguments) {
@@ -75,14 +77,15 @@ CScribewrenApp::StartResult CScribewrenApp::Start(const StartOptions& options,
     if (frame_) frame_->SaveSettings();
   });
 
+  messageSink_.SetParent(frame_);
   for (const QString& file : options.files) OpenFile(file);
+  if (options.files.isEmpty()) frame_->NewDocument();
   frame_->show();
   return StartResult::Run;
 }
 
 void CScribewrenApp::OpenFile(const QString& path) {
-  if (!frame_) return;
-  frame_->AddRecentFile(path);
+  if (frame_) frame_->OpenDocument(path);
 }
 
 void CScribewrenApp::OnHandOver(const QString& name) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/MainFrame.h"
+#include "app/MessageBoxSink.h"
 
 class COneInstance;
 
@@ -41,5 +42,7 @@ private:
   void OpenFile(const QString& path);
 
   QPointer<CMainFrame> frame_;
+  CMessageBoxSink messageSink_;
+  IMessageSink* previousSink_ = nullptr;
   COneInstance* instance_ = nullptr;
 };

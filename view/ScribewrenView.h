@@ -1,11 +1,25 @@
 #pragma once
-// The document view: the editing view bound to one document's text. The view commands of the
-// document (find, bookmarks, case, lists) attach here as they are built.
+// The document view: the editing view bound to one document's text store. The view commands
+// of the document (find, bookmarks, case, lists) attach here as they are built.
+
+#include <memory>
 
 #include "view/MyEditView.h"
+
+class CScribewrenDoc;
+class ColorStringSource;
 
 class CScribewrenView : public CMyEditView {
   Q_OBJECT
 public:
-  explicit CScribewrenView(const ViewSettings& settings, QWidget* parent = nullptr);
+  CScribewrenView(const ViewSettings& settings, CScribewrenDoc* document, QWidget* parent = nullptr);
+  ~CScribewrenView() override;
+
+  CScribewrenDoc* GetDocument() const { return document_; }
+  // After the document's text was replaced as a whole (opened, reloaded).
+  void OnDocumentReloaded();
+
+private:
+  CScribewrenDoc* document_;
+  std::unique_ptr<ColorStringSource> source_;
 };

@@ -26,22 +26,22 @@ namespace {
 // Settings kept in memory; remembers what the frame saved.
 class MemoryStore : public IFrameSettingsStore {
 public:
-  explicit MemoryStore(FrameSettings initial, std::vector<FrameSettings>* saved)
+  explicit MemoryStore(QuillmorphSettings initial, std::vector<QuillmorphSettings>* saved)
       : initial_(std::move(initial)), saved_(saved) {}
-  FrameSettings Load() override { return initial_; }
-  bool Save(const FrameSettings& settings) override {
+  QuillmorphSettings Load() override { return initial_; }
+  bool Save(const QuillmorphSettings& settings) override {
     saved_->push_back(settings);
     return true;
   }
 
 private:
-  FrameSettings initial_;
-  std::vector<FrameSettings>* saved_;
+  QuillmorphSettings initial_;
+  std::vector<QuillmorphSettings>* saved_;
 };
 
-std::unique_ptr<CMainFrame> MakeFrame(FrameSettings settings = {},
-                                      std::vector<FrameSettings>* saved = nullptr) {
-  static std::vector<FrameSettings> ignored;
+std::unique_ptr<CMainFrame> MakeFrame(QuillmorphSettings settings = DefaultSettings(),
+                                      std::vector<QuillmorphSettings>* saved = nullptr) {
+  static std::vector<QuillmorphSettings> ignored;
   return std::make_unique<CMainFrame>(
       std::make_unique<MemoryStore>(std::move(settings), saved ? saved : &ignored));
 }
@@ -89,9 +89,9 @@ TEST(MainFrame, StartsAt300x200With500x500WithoutStoredSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    FrameSettings settings;
-    settings.width = c.width;
-    settings.height = c.height;
+    QuillmorphSettings settings = DefaultSettings();
+    settings.windowWidth = c.width;
+    settings.windowHeight = c.height;
     auto frame = MakeFrame(settings);
     EXPECT_EQ(frame->size(), c.expected);
     if (c.expected == QSize(500, 500)) { EXPECT_EQ(frame->pos(), QPoint(300, 200)); }
@@ -209,10 +209,10 @@ TEST(MainFrame, KeysRunEnabledCommandsOnly) {
 }
 
 TEST(MainFrame, ListItemsShowNamesAndDefinedState) {
-  FrameSettings settings;
-  settings.plainLists[1] = {QStringLiteral("/lists/x.txt"), QStringLiteral("abc")};
-  settings.plainLists[9] = {QStringLiteral("/lists/tenth.txt"), QString()};
-  settings.regexLists[0] = {QStringLiteral("C:\\lists\\win.txt"), QString()};
+  QuillmorphSettings settings = DefaultSettings();
+  settings.plainLists[1].Set(2, ListKind::Plain, u"/lists/x.txt", u"abc");
+  settings.plainLists[9].Set(10, ListKind::Plain, u"/lists/tenth.txt", u"");
+  settings.regexLists[0].Set(1, ListKind::Regex, u"C:\\lists\\win.txt", u"");
   auto frame = MakeFrame(settings);
   frame->UpdateCommandUi();
   struct Case {
@@ -240,8 +240,8 @@ TEST(MainFrame, ListItemsShowNamesAndDefinedState) {
 }
 
 TEST(MainFrame, JavaScriptPopupListsDefinedScripts) {
-  FrameSettings settings;
-  settings.scripts[2] = {QStringLiteral("/home/u/s.js"), QString()};
+  QuillmorphSettings settings = DefaultSettings();
+  settings.scripts[2].Set(3, ListKind::Script, u"/home/u/s.js", u"");
   auto frame = MakeFrame(settings);
   QMenu* menu = frame->JavaScriptMenu();
   ASSERT_NE(menu, nullptr);
@@ -249,16 +249,16 @@ TEST(MainFrame, JavaScriptPopupListsDefinedScripts) {
   ASSERT_EQ(menu->actions().size(), 1);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("3:/home/u/s.js"));
   EXPECT_EQ(menu->actions()[0]->data().toInt(), 199);
-  frame->Settings().scripts[2] = {};
-  frame->Settings().scripts[29] = {QStringLiteral("/z.js"), QString()};
+  frame->Settings().scripts[2].Set(3, ListKind::Script, u"", u"");
+  frame->Settings().scripts[29].Set(30, ListKind::Script, u"/z.js", u"");
   frame->RebuildScriptMenu();
   ASSERT_EQ(menu->actions().size(), 1);
   EXPECT_EQ(menu->actions()[0]->data().toInt(), 226);
 }
 
 TEST(MainFrame, MemoBarToggleAndCheckMark) {
-  FrameSettings settings;
-  settings.memoLines = {QStringLiteral("first"), QString(), QStringLiteral("third")};
+  QuillmorphSettings settings = DefaultSettings();
+  settings.memoLines = {u"first", u"", u"third"};
   auto frame = MakeFrame(settings);
   frame->show();
   EXPECT_TRUE(frame->MemoBar()->isHidden());  // the memo bar starts hidden
@@ -344,9 +344,9 @@ TEST(MainFrame, ToolbarAndStatusBarToggles) {
 }
 
 TEST(MainFrame, SettingsAreWrittenOnceAtClose) {
-  std::vector<FrameSettings> saved;
-  FrameSettings settings;
-  settings.memoLines = {QStringLiteral("one"), QStringLiteral("two")};
+  std::vector<QuillmorphSettings> saved;
+  QuillmorphSettings settings = DefaultSettings();
+  settings.memoLines = {u"one", u"two"};
   {
     auto frame = MakeFrame(settings, &saved);
     frame->show();
@@ -356,19 +356,19 @@ TEST(MainFrame, SettingsAreWrittenOnceAtClose) {
     ASSERT_EQ(saved.size(), 1u);
   }
   ASSERT_EQ(saved.size(), 1u);  // destruction after close does not write again
-  EXPECT_EQ(saved[0].width, 620);
-  EXPECT_EQ(saved[0].height, 410);
-  EXPECT_EQ(saved[0].memoLines, (QStringList{"one", "two", "three"}));
+  EXPECT_EQ(saved[0].windowWidth, 620);
+  EXPECT_EQ(saved[0].windowHeight, 410);
+  EXPECT_EQ(saved[0].memoLines, (std::vector<std::u16string>{u"one", u"two", u"three"}));
 }
 
 TEST(MainFrame, MemoLinesRoundTripWithoutGrowing) {
-  std::vector<FrameSettings> saved;
-  FrameSettings settings;
-  settings.memoLines = {QStringLiteral("a"), QStringLiteral("b")};
+  std::vector<QuillmorphSettings> saved;
+  QuillmorphSettings settings = DefaultSettings();
+  settings.memoLines = {u"a", u"b"};
   for (int run = 0; run < 3; ++run) {
     { auto frame = MakeFrame(settings, &saved); }
     settings = saved.back();
-    EXPECT_EQ(settings.memoLines, (QStringList{"a", "b"})) << "run " << run;
+    EXPECT_EQ(settings.memoLines, (std::vector<std::u16string>{u"a", u"b"})) << "run " << run;
   }
 }
 
@@ -388,15 +388,15 @@ TEST(MainFrame, RecentFilesReplaceThePlaceholder) {
   frame->AddRecentFile(QStringLiteral("/a.txt"));
   frame->AddRecentFile(QStringLiteral("/b.txt"));
   frame->AddRecentFile(QStringLiteral("/a.txt"));
-  EXPECT_EQ(frame->Settings().recentFiles, (QStringList{"/a.txt", "/b.txt"}));
+  EXPECT_EQ(frame->Settings().recentFiles, (std::vector<std::u16string>{u"/a.txt", u"/b.txt"}));
   QStringList items;
   Describe(frame->NoDocumentMenus()[0], items);
   EXPECT_TRUE(items.contains(QStringLiteral("&1 /a.txt|57616")));
   EXPECT_TRUE(items.contains(QStringLiteral("&2 /b.txt|57617")));
   EXPECT_FALSE(items.contains(QStringLiteral("Recent File|57616")));
   for (int i = 0; i < 12; ++i) frame->AddRecentFile(QStringLiteral("/f%1").arg(i));
-  EXPECT_EQ(frame->Settings().recentFiles.size(), 10);
-  EXPECT_EQ(frame->Settings().recentFiles.front(), QStringLiteral("/f11"));
+  EXPECT_EQ(frame->Settings().recentFiles.size(), 10u);
+  EXPECT_EQ(frame->Settings().recentFiles.front(), u"/f11");
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// The frame's documents: new, open, save, close with the save prompt, the two encoding menus,
+// the display toggles of the active view, printing, and the status panes that follow the
+// active document.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <cstring>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/DocumentPrinter.h"
+#include "app/MainFrame.h"
+#include "app/ProgressBar.h"
+#include "core/MessageSink.h"
+#include "core/ScribewrenDoc.h"
+#include "core/TextEncoding.h"
+#include "view/ScribewrenView.h"
+#include "view/ViewFont.h"
+
+namespace {
+
+std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+QString FromPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+QString Reason(const CScribewrenDoc& doc) {
+  if (!doc.lastErrorText().empty()) return QString::fromStdString(doc.lastErrorText());
+  if (doc.lastError() != 0) return QString::fromLocal8Bit(std::strerror(doc.lastError()));
+  return QStringLiteral("unknown error");
+}
+
+}  // namespace
+
+ViewSettings CMainFrame::MakeViewSettings() const {
+  ViewSettings view;
+  view.showSpace = settings_.showSpace != 0;
+  view.showFullSpace = settings_.showFullSpace != 0;
+  view.showTab = settings_.showTab != 0;
+  view.tabSize = settings_.tabSize;
+  view.crlfMode = settings_.lineEndMode == 0;
+  view.font = FontFromSettings(settings_.font);
+  return view;
+}
+
+std::vector<CChildFrame*> CMainFrame::Children() const {
+  std::vector<CChildFrame*> children;
+  for (QMdiSubWindow* window : mdiArea_->subWindowList())
+    if (auto* child = qobject_cast<CChildFrame*>(window); child && !child->IsClosing())
+      children.push_back(child);
+  return children;
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+  // The current window, even while another application has the focus; a window on its way
+  // out is no longer current.
+  QMdiSubWindow* current = mdiArea_->currentSubWindow();
+  if (!current || !mdiArea_->subWindowList().contains(current)) return nullptr;
+  auto* child = qobject_cast<CChildFrame*>(current);
+  return child && !child->IsClosing() ? child : nullptr;
+}
+
+CScribewrenView* CMainFrame::ActiveView() const {
+  CChildFrame* child = ActiveChild();
+  return child ? child->View() : nullptr;
+}
+
+CScribewrenDoc* CMainFrame::ActiveDocument() const {
+  CChildFrame* child = ActiveChild();
+  return child ? child->Document() : nullptr;
+}
+
+CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
+  auto* child = new CChildFrame(std::move(document), MakeViewSettings());
+  connect(child, &CChildFrame::closeRequested, this, [this, child](bool* allow) {
+    *allow = QuerySave(child);
+    if (!*allow) return;
+    // The next new document starts in the mode of the one closed last.
+    settings_.modeType = child->Document()->highlightMode;
+  });
+  connect(child, &CChildFrame::closing, this, [this] { OnSubWindowActivated(); });
+  connect(child, &QObject::destroyed, this, [this] {
+    QTimer::singleShot(0, this, [this] { OnSubWindowActivated(); });
+  });
+  connect(child->View(), &CMyEditView::layoutToggled, this, [this] { commands_->Update(); });
+  mdiArea_->addSubWindow(child);
+  child->showMaximized();
+  mdiArea_->setActiveSubWindow(child);
+  OnSubWindowActivated();
+  return child;
+}
+
+void CMainFrame::OnSubWindowActivated() {
+  CChildFrame* child = ActiveChild();
+  if (child != activeChild_) {
+    if (activeChild_) activeChild_->View()->SetActive(false);
+    activeChild_ = child;
+    if (child) {
+      child->View()->SetActive(true);
+      if (!child->isMaximized()) child->showMaximized();
+    }
+  }
+  UpdateCommandUi();
+}
+
+CChildFrame* CMainFrame::NewDocument() {
+  auto document = std::make_unique<CScribewrenDoc>(settings_.modeType);
+  if (!document->OnNewDocument()) return nullptr;
+  return AddChild(std::move(document));
+}
+
+CChildFrame* CMainFrame::OpenDocument(const QString& path) {
+  const std::filesystem::path file = ToPath(path);
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, error);
+  for (CChildFrame* child : Children()) {
+    std::error_code e;
+    if (!child->Document()->GetPathName().empty() &&
+        std::filesystem::weakly_canonical(child->Document()->GetPathName(), e) == wanted) {
+      mdiArea_->setActiveSubWindow(child);
+      return child;
+    }
+  }
+  auto document = std::make_unique<CScribewrenDoc>(settings_.modeType);
+  bool opened;
+  {
+    CProgressBar progress(panes_[0]);
+    opened = document->OnOpenDocument(file, [this, &progress](int position) {
+      progress.SetPos(position);
+      emit progressChanged(position);
+    });
+  }
+  if (!opened) {
+    ShowMessage(QStringLiteral("Cannot open %1: %2").arg(path, Reason(*document)).toStdU16String(),
+                MessageIcon::Warning);
+    return nullptr;
+  }
+  AddRecentFile(FromPath(document->GetPathName()));
+  return AddChild(std::move(document));
+}
+
+bool CMainFrame::SaveDocumentAs(CChildFrame* child, const QString& path) {
+  if (!child || path.isEmpty()) return false;
+  CScribewrenDoc* doc = child->Document();
+  if (!doc->OnSaveDocument(ToPath(path))) {
+    ShowMessage(QStringLiteral("Cannot save %1: %2").arg(path, Reason(*doc)).toStdU16String(),
+                MessageIcon::Warning);
+    return false;
+  }
+  if (doc->lastSaveLossy()) {
+    ShowMessage(QStringLiteral("%1 was saved as %2, which cannot hold every character of the text: "
+                               "some characters were replaced or left out.")
+                    .arg(path, QString::fromStdU16String(std::u16string(EncodingStatusText(doc->GetEncoding()))))
+                    .toStdU16String(),
+                MessageIcon::Warning);
+  }
+  child->UpdateTitle();
+  AddRecentFile(FromPath(doc->GetPathName()));
+  UpdateCommandUi();
+  return true;
+}
+
+bool CMainFrame::SaveDocument(CChildFrame* child) {
+  if (!child) return false;
+  const std::filesystem::path& current = child->Document()->GetPathName();
+  if (!current.empty()) return SaveDocumentAs(child, FromPath(current));
+  const QString path = saveAsDialog ? saveAsDialog() : QFileDialog::getSaveFileName(this);
+  return SaveDocumentAs(child, path);
+}
+
+bool CMainFrame::QuerySave(CChildFrame* child) {
+  CScribewrenDoc* doc = child->Document();
+  if (!doc->IsModified()) return true;
+  const QString name = doc->GetPathName().empty() ? QString::fromStdU16String(doc->GetTitle())
+                                                  : FromPath(doc->GetPathName());
+  const QString text = QStringLiteral("Save changes to %1?").arg(name);
+  const int answer =
+      savePrompt ? savePrompt(text)
+                 : QMessageBox::question(this, windowTitle(), text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::No) return true;
+  return SaveDocument(child);
+}
+
+void CMainFrame::UpdateStatusPanes() {
+  CScribewrenDoc* doc = ActiveDocument();
+  panes_[3]->setText(doc ? QString::fromStdU16String(std::u16string(EncodingStatusText(doc->GetEncoding())))
+                         : QString());
+}
+
+QPrinter* CMainFrame::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return printer_.get();
+}
+
+void CMainFrame::PrintActive() {
+  CChildFrame* child = ActiveChild();
+  if (!child) return;
+  QPrintDialog dialog(Printer(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const ViewSettings view = MakeViewSettings();
+  PrintText(QString::fromStdU16String(child->Document()->text.Text()), view.font, view.tabSize, Printer());
+}
+
+void CMainFrame::PreviewActive() {
+  CChildFrame* child = ActiveChild();
+  if (!child) return;
+  QPrintPreviewDialog dialog(Printer(), this);
+  const ViewSettings view = MakeViewSettings();
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [child, view](QPrinter* printer) {
+    PrintText(QString::fromStdU16String(child->Document()->text.Text()), view.font, view.tabSize, printer);
+  });
+  dialog.exec();
+}
+
+void CMainFrame::PrintSetup() {
+  QPageSetupDialog dialog(Printer(), this);
+  dialog.exec();
+}
+
+void CMainFrame::ConnectDocumentCommands() {
+  CCommandTable& c = *commands_;
+  auto hasDocument = [this] { return ActiveChild() != nullptr; };
+  c.SetHandler(cmd::FileNew, [this] { NewDocument(); });
+  c.SetHandler(cmd::FileOpen, [this] {
+    const QStringList paths = openDialog ? openDialog() : QFileDialog::getOpenFileNames(this);
+    for (const QString& path : paths) OpenDocument(path);
+  });
+  c.SetHandler(cmd::FileClose, [this] { if (CChildFrame* child = ActiveChild()) child->close(); }, hasDocument);
+  c.SetHandler(cmd::FileSave, [this] { SaveDocument(ActiveChild()); }, hasDocument);
+  c.SetHandler(cmd::FileSaveAs, [this] {
+    const QString path = saveAsDialog ? saveAsDialog() : QFileDialog::getSaveFileName(this);
+    SaveDocumentAs(ActiveChild(), path);
+  }, hasDocument);
+  c.SetHandler(cmd::FilePrint, [this] { PrintActive(); }, hasDocument);
+  c.SetHandler(cmd::FilePrintPreview, [this] { PreviewActive(); }, hasDocument);
+  c.SetHandler(cmd::FilePrintSetup, [this] { PrintSetup(); });
+
+  const EncodingMenuItem* items = EncodingMenuItems();
+  for (int i = 0; i < kTextEncodingCount; ++i) {
+    const TextEncoding encoding = items[i].encoding;
+    c.SetHandler(items[i].openCommand, [encoding] { SetForcedOpenEncoding(encoding); });
+    c.SetChecked(items[i].openCommand, [encoding] { return GetForcedOpenEncoding() == encoding; });
+    if (items[i].saveCommand == 0) continue;
+    c.SetHandler(items[i].saveCommand, [this, encoding] {
+      if (CScribewrenDoc* doc = ActiveDocument()) doc->SetEncoding(encoding);
+    }, hasDocument);
+    c.SetChecked(items[i].saveCommand, [this, encoding] {
+      CScribewrenDoc* doc = ActiveDocument();
+      return doc && doc->GetEncoding() == encoding;
+    });
+  }
+
+  auto hasView = [this] { return ActiveView() != nullptr; };
+  c.SetHandler(cmd::ToggleLineNumbers, [this] { if (auto* v = ActiveView()) v->ToggleLineNumbers(); }, hasView);
+  c.SetChecked(cmd::ToggleLineNumbers, [this] { auto* v = ActiveView(); return v && v->Layout().showLineNumbers; });
+  c.SetHandler(cmd::ToggleWrap, [this] { if (auto* v = ActiveView()) v->ToggleWrap(); }, hasView);
+  c.SetChecked(cmd::ToggleWrap, [this] { auto* v = ActiveView(); return v && v->Layout().wrapLines; });
+}

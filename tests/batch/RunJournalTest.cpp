@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "tests/batch/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

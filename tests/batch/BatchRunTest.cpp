@@ -1,0 +1,187 @@
+#include "batch/BatchRun.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "batch/RunJournal.h"
+#include "core/MessageSink.h"
+#include "core/Utf.h"
+#include "replace/RegexpManager.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string U(const fs::path& p) { return Utf8ToUtf16(p.string()); }
+
+BatchStep Rule(BatchStep::Kind kind, std::u16string search, std::u16string replacement) {
+  BatchStep s;
+  s.kind = kind;
+  s.search = std::move(search);
+  s.replacement = std::move(replacement);
+  return s;
+}
+
+class BatchRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (int i = 1; i <= kListsPerKind; ++i) {
+      manager.AddPlainList(MakeListDescriptor(i, ListKind::Plain, {}, {}));
+      manager.AddRegexList(MakeListDescriptor(i, ListKind::Regex, {}, {}));
+    }
+  }
+  BatchFileResult Run(const fs::path& file, const BatchChoice& choice, bool dryRun = false) {
+    BatchFileOptions options;
+    options.dryRun = dryRun;
+    return RunBatchFile(manager, file, choice, options);
+  }
+  static BatchChoice Replace(std::u16string search, std::u16string replacement) {
+    return BatchChoice{{Rule(BatchStep::PlainRule, std::move(search), std::move(replacement))}, {}};
+  }
+
+  TempDir dir;
+  RecordingMessageSink sink;
+  RegexpManager manager;
+};
+
+TEST_F(BatchRunTest, WritesBackInTheEncodingItWasReadIn) {
+  struct Case {
+    int line;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {__LINE__, std::string("\xff\xfe" "a\0b\0", 6), std::string("\xff\xfe" "x\0b\0", 6)},
+      {__LINE__, std::string("\xfe\xff\0a\0b", 6), std::string("\xfe\xff\0x\0b", 6)},
+      {__LINE__, "\xef\xbb\xbf" "ab \xe6\x97\xa5", "\xef\xbb\xbf" "xb \xe6\x97\xa5"},
+      {__LINE__, "ab \xe6\x97\xa5", "xb \xe6\x97\xa5"},
+      {__LINE__, "ab \x93\xfa\x96\x7b", "xb \x93\xfa\x96\x7b"},  // Shift-JIS
+      {__LINE__, "ab\r\ncd\r\n", "xb\r\ncd\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::path f = dir.Write("f.txt", c.before);
+    BatchFileResult r = Run(f, Replace(u"a", u"x"));
+    EXPECT_EQ(r.outcome, FileOutcome::Changed) << SkipReasonText(r.reason);
+    EXPECT_EQ(r.replacements, 1u);
+    EXPECT_EQ(TempDir::Read(f), c.after);
+  }
+}
+
+TEST_F(BatchRunTest, LeavesFilesItMustNotRewriteAsTheyWere) {
+  struct Case {
+    int line;
+    std::string bytes;
+    BatchChoice choice;
+    FileOutcome outcome;
+    SkipReason reason;
+  };
+  const Case cases[] = {
+      {__LINE__, "a", Replace(u"a", u"x"), FileOutcome::Skipped, SkipReason::TooShort},
+      {__LINE__, std::string("ab\0cd", 5), Replace(u"a", u"x"), FileOutcome::Skipped,
+       SkipReason::ContainsNul},
+      {__LINE__, std::string("\xff\xfe" "a\0\0\0", 6), Replace(u"a", u"x"), FileOutcome::Skipped,
+       SkipReason::ContainsNul},
+      {__LINE__, "ab \x80\xa0\xfd", Replace(u"a", u"x"), FileOutcome::Skipped,
+       SkipReason::NotRoundTrip},
+      {__LINE__, "ab \x93\xfa", Replace(u"a", u"\U0001F600"), FileOutcome::Skipped,
+       SkipReason::NotEncodable},
+      {__LINE__, "abc", Replace(u"z", u"x"), FileOutcome::Unchanged, SkipReason::None},
+      {__LINE__, "abc", Replace(u"b", u"b"), FileOutcome::Unchanged, SkipReason::None},
+      {__LINE__, "abc", BatchChoice{{Rule(BatchStep::RegexRule, u"(a", u"x")}, {}},
+       FileOutcome::Skipped, SkipReason::RejectedPattern},
+  };
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::path f = dir.Write("f.txt", c.bytes);
+    fs::last_write_time(f, old);
+    BatchFileResult r = Run(f, c.choice);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.reason, c.reason) << SkipReasonText(r.reason);
+    EXPECT_EQ(TempDir::Read(f), c.bytes);
+    EXPECT_EQ(fs::last_write_time(f), old);  // not even rewritten with the same bytes
+  }
+  EXPECT_EQ(TempDir::Read(dir.path() / "missing"), "");
+  EXPECT_EQ(Run(dir.path() / "missing", Replace(u"a", u"b")).reason, SkipReason::Unreadable);
+}
+
+TEST_F(BatchRunTest, AppliesTheChosenListsInTheirOrder) {
+  fs::path plain2 = dir.Write("p2.txt", "b PLAIN\n");
+  fs::path regex1 = dir.Write("r1.txt", "a b\n");
+  manager.SetPlainList(1, MakeListDescriptor(2, ListKind::Plain, U(plain2), {}));
+  manager.SetRegexList(0, MakeListDescriptor(1, ListKind::Regex, U(regex1), {}));
+  fs::path f = dir.Write("f.txt", "ab");
+
+  BatchChoice regexThenPlain{{BatchStep::Code(10), BatchStep::Code(1)}, {}};
+  EXPECT_EQ(Run(f, regexThenPlain, true).outcome, FileOutcome::Changed);
+  EXPECT_EQ(TempDir::Read(f), "ab");  // a dry run writes nothing
+  BatchFileResult r = Run(f, regexThenPlain);
+  EXPECT_EQ(r.replacements, 3u);
+  EXPECT_EQ(TempDir::Read(f), "PLAINPLAIN");
+
+  dir.Write("f.txt", "ab");
+  BatchChoice plainThenRegex{{BatchStep::Code(1), BatchStep::Code(10)}, {}};
+  Run(f, plainThenRegex);
+  EXPECT_EQ(TempDir::Read(f), "bPLAIN");
+
+  dir.Write("f.txt", "ab");
+  BatchChoice withRuleSet{{BatchStep::Code(kRuleSetCode), BatchStep::Code(12)}, {}};
+  withRuleSet.ruleSet.search[0] = u"b";
+  withRuleSet.ruleSet.replace[0] = u"c";
+  Run(f, withRuleSet);  // regular-expression list 3 has no rules: the text stays
+  EXPECT_EQ(TempDir::Read(f), "ac");
+}
+
+TEST_F(BatchRunTest, ARejectedPatternStopsTheRunOnce) {
+  std::vector<fs::path> files = {dir.Write("1.txt", "aa"), dir.Write("2.txt", "aa"),
+                                 dir.Write("3.txt", "aa")};
+  BatchChoice choice{{Rule(BatchStep::PlainRule, u"a", u"b"), Rule(BatchStep::RegexRule, u"*a", u"c")}, {}};
+  std::vector<std::size_t> progress;
+  BatchReport report = RunBatch(manager, files, choice, {},
+                                [&](std::size_t done, std::size_t total, const fs::path&) {
+                                  EXPECT_EQ(total, 3u);
+                                  progress.push_back(done);
+                                });
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(progress, std::vector<std::size_t>{0});
+  ASSERT_EQ(report.files.size(), 3u);
+  EXPECT_EQ(report.files[0].reason, SkipReason::RejectedPattern);
+  EXPECT_EQ(report.files[2].reason, SkipReason::NotReached);
+  for (const fs::path& f : files) EXPECT_EQ(TempDir::Read(f), "aa");
+  EXPECT_EQ(sink.entries.size(), 1u);
+}
+
+TEST_F(BatchRunTest, ReportsEveryFileAndCanBeUndone) {
+  std::vector<fs::path> files = {dir.Write("1.txt", "cat"), dir.Write("2.txt", "dog"),
+                                 dir.Write("3.txt", "c")};
+  BatchFileOptions options;
+  auto journal = CRunJournal::Begin(dir.path() / "state");
+  ASSERT_TRUE(journal);
+  options.journal = journal.get();
+  BatchReport report = RunBatch(manager, files, Replace(u"c", u"C"), options);
+  journal->Finish();
+  EXPECT_EQ(report.Count(FileOutcome::Changed), 1u);
+  EXPECT_EQ(report.Count(FileOutcome::Unchanged), 1u);
+  EXPECT_EQ(report.Count(FileOutcome::Skipped), 1u);
+  EXPECT_EQ(TempDir::Read(files[0]), "Cat");
+  ASSERT_TRUE(UndoLastRun(dir.path() / "state"));
+  EXPECT_EQ(TempDir::Read(files[0]), "cat");
+
+  EXPECT_TRUE(RunBatch(manager, files, BatchChoice{}, options).files.empty());
+}
+
+TEST_F(BatchRunTest, AFileThatCannotBeWrittenStaysWholeAndIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  fs::path f = dir.Write("ro/f.txt", "abc");
+  fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  BatchFileResult r = Run(f, Replace(u"a", u"x"));
+  fs::permissions(dir.path() / "ro", fs::perms::owner_all);
+  EXPECT_EQ(r.reason, SkipReason::WriteFailed);
+  EXPECT_FALSE(r.detail.empty());
+  EXPECT_EQ(TempDir::Read(f), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+// qmorph apply: the batch run on files named on the command line, or a filter from standard
+// input to standard output.
+//
+// Every worker thread owns its own RegexpManager (and so its own engine and tables); results are
+// printed in the order of the file list whatever order the workers finish in. Before any file is
+// touched, the steps are applied once to an empty text: that loads every list (an undefined or
+// unreadable list stops the command) and runs the pattern check on every rule, so a rejected
+// pattern is reported once and no file is changed.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/BatchRun.h"
+#include "batch/FileInfoArray.h"
+#include "batch/RunJournal.h"
+#include "cli/ApplyOptions.h"
+#include "cli/UnifiedDiff.h"
+#include "core/TextDecoder.h"
+#include "core/TextEncoder.h"
+#include "core/TextEncoding.h"
+#include "core/TextFileReader.h"
+#include "core/Utf.h"
+#include "replace/RegexpManager.h"
+#include "settings/QuillmorphSettings.h"
+#include "settings/SettingsLocation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "qmorph: %s\n", reason.c_str());
+  return 1;
+}
+
+// Interrupts a worker's engine when its file takes longer than the time limit.
+class Watchdog {
+public:
+  Watchdog(std::size_t workers, double seconds)
+      : limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
+        slots_(workers) {
+    if (seconds > 0) thread_ = std::thread([this] { Run(); });
+  }
+  ~Watchdog() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool>& Flag(std::size_t worker) { return slots_[worker].cancel; }
+  void Start(std::size_t worker) {
+    slots_[worker].cancel = false;
+    slots_[worker].deadline = (Clock::now() + limit_).time_since_epoch().count();
+  }
+  void Stop(std::size_t worker) { slots_[worker].deadline = 0; }
+
+private:
+  struct Slot {
+    std::atomic<bool> cancel{false};
+    std::atomic<Clock::rep> deadline{0};
+  };
+  void Run() {
+    while (!done_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Clock::rep now = Clock::now().time_since_epoch().count();
+      for (Slot& s : slots_) {
+        Clock::rep d = s.deadline.load();
+        if (d != 0 && now > d) s.cancel = true;
+      }
+    }
+  }
+  Clock::duration limit_;
+  std::vector<Slot> slots_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+struct Context {
+  ApplyOptions options;
+  QuillmorphSettings settings;
+  BatchChoice choice;
+  int direction = 0;
+
+  std::unique_ptr<RegexpManager> MakeManager() const {
+    auto m = std::make_unique<RegexpManager>();
+    m->SetLists(settings.plainLists, settings.regexLists);
+    m->SetDirection(direction);
+    return m;
+  }
+};
+
+std::string PathText(const fs::path& p) { return p.native(); }
+
+// Loads a list file named on the command line into a step.
+bool LoadListFile(const ApplyStepArg& arg, BatchStep& step, std::string& error) {
+  TextFileReader reader{fs::path(arg.a)};
+  if (reader.ReadAll() != 0) {
+    error = "cannot read the list file " + arg.a;
+    return false;
+  }
+  std::u16string text = reader.TakeText();
+  if (reader.containsNul()) text.resize(reader.nulPosition());
+  ListPairs pairs = ParseListText(text);
+  if (arg.kind == ApplyStepArg::PlainListFile) {
+    auto list = std::make_shared<CPlainList>();
+    list->Assign(std::move(pairs));
+    step.kind = BatchStep::PlainListFile;
+    step.plainList = std::move(list);
+  } else {
+    step.kind = BatchStep::RegexListFile;
+    step.rules = std::make_shared<const ListPairs>(std::move(pairs));
+  }
+  return true;
+}
+
+bool BuildChoice(Context& c, std::string& error) {
+  for (const ApplyStepArg& arg : c.options.steps) {
+    BatchStep step;
+    switch (arg.kind) {
+      case ApplyStepArg::PlainList:
+      case ApplyStepArg::RegexList: {
+        bool plain = arg.kind == ApplyStepArg::PlainList;
+        const auto& lists = plain ? c.settings.plainLists : c.settings.regexLists;
+        const auto index = static_cast<std::size_t>(arg.number - 1);
+        if (index >= lists.size() || !lists[index].defined) {
+          error = std::string(plain ? "plain list " : "regular-expression list ") +
+                  std::to_string(arg.number) + " is not defined in the settings file";
+          return false;
+        }
+        step = BatchStep::Code(plain ? arg.number - 1 : arg.number + 9);
+        break;
+      }
+      case ApplyStepArg::RuleSet:
+        step = BatchStep::Code(kRuleSetCode);
+        c.choice.ruleSet = c.settings.ruleSet;
+        break;
+      case ApplyStepArg::RegexRule:
+      case ApplyStepArg::PlainPair:
+        step.kind = arg.kind == ApplyStepArg::RegexRule ? BatchStep::RegexRule : BatchStep::PlainRule;
+        step.search = Utf8ToUtf16(arg.a);
+        step.replacement = Utf8ToUtf16(arg.b);
+        break;
+      case ApplyStepArg::PlainListFile:
+      case ApplyStepArg::RegexListFile:
+        if (!LoadListFile(arg, step, error)) return false;
+        break;
+    }
+    c.choice.steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+// Runs the steps once on an empty text: loads the lists and checks every pattern.
+bool Preflight(const Context& c, std::string& error) {
+  std::unique_ptr<RegexpManager> m = c.MakeManager();
+  SkipReason reason = SkipReason::None;
+  if (!ApplyBatchSteps(*m, u"", c.choice, &reason, nullptr)) {
+    error = reason == SkipReason::RejectedPattern ? "a pattern was rejected; no file was changed"
+                                                  : "the rules could not be checked";
+    return false;
+  }
+  for (std::size_t i = 0; i < m->PlainListCount() && i < kAppliedLists; ++i)
+    if (m->PlainListFailed(i)) {
+      error = "plain list " + std::to_string(i + 1) + " could not be loaded; no file was changed";
+      return false;
+    }
+  for (std::size_t i = 0; i < m->RegexListCount() && i < kAppliedLists; ++i)
+    if (m->RegexListFailed(i)) {
+      error = "regular-expression list " + std::to_string(i + 1) +
+              " could not be loaded; no file was changed";
+      return false;
+    }
+  return true;
+}
+
+int RunFilter(const Context& c) {
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) bytes.append(buffer, n);
+  if (std::ferror(stdin)) return Fail("cannot read standard input");
+
+  CTextDecoder decoder;
+  decoder.Decode(bytes);
+  TextEncoding encoding = decoder.encoding() == Auto ? Ansi : decoder.encoding();
+  if (decoder.containsNul()) return Fail("standard input holds a NUL character; nothing written");
+  std::u16string text = decoder.TakeText();
+  bool lossy = false;
+  if (EncodeText(text, encoding, true, &lossy) != bytes || lossy)
+    return Fail("standard input does not read back the same in its encoding (" +
+                Utf16ToUtf8(EncodingStatusText(encoding)) + "); nothing written");
+
+  std::unique_ptr<RegexpManager> m = c.MakeManager();
+  Watchdog watchdog(1, c.options.timeoutSeconds);
+  m->Engine().SetCancelFlag(&watchdog.Flag(0));
+  watchdog.Start(0);
+  SkipReason reason = SkipReason::None;
+  std::optional<std::u16string> out = ApplyBatchSteps(*m, text, c.choice, &reason, nullptr);
+  watchdog.Stop(0);
+  if (!out) return Fail(std::string("nothing written: ") + SkipReasonText(reason));
+  std::string written = EncodeText(*out, encoding, true, &lossy);
+  if (lossy) return Fail(std::string("nothing written: ") + SkipReasonText(SkipReason::NotEncodable));
+  if (c.options.diff) {
+    std::string d = UnifiedDiff(Utf16ToUtf8(text), Utf16ToUtf8(*out), "stdin", "stdout");
+    std::fwrite(d.data(), 1, d.size(), stdout);
+  } else if (!c.options.dryRun) {
+    std::fwrite(written.data(), 1, written.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0) return Fail("cannot write standard output");
+  return 0;
+}
+
+struct Item {
+  fs::path path;
+  std::string problem;  // non-empty: reported as unreadable without being processed
+};
+
+std::vector<Item> CollectFiles(const ApplyOptions& o) {
+  std::vector<Item> items;
+  std::set<fs::path> seen;  // a file reached twice (two masks, two names) is processed once
+  auto add = [&](const fs::path& p) {
+    std::error_code ec;
+    fs::path key = fs::weakly_canonical(p, ec);
+    if (ec) key = p;
+    if (seen.insert(key).second) items.push_back({p, {}});
+  };
+  for (const std::string& arg : o.paths) {
+    fs::path p(arg);
+    std::error_code ec;
+    fs::file_status st = fs::status(p, ec);
+    if (fs::is_directory(st)) {
+      CFileInfoArray files;
+      files.AddDirMasks(p, o.mask, o.recurse);
+      for (const CFileInfo& f : files) add(f.path);
+    } else if (fs::is_regular_file(st)) {
+      add(p);
+    } else {
+      items.push_back({p, ec || !fs::exists(st) ? "no such file" : "not a regular file"});
+    }
+  }
+  return items;
+}
+
+bool IsFailure(const BatchFileResult& r) {
+  if (r.outcome != FileOutcome::Skipped) return false;
+  switch (r.reason) {
+    case SkipReason::TooShort:
+    case SkipReason::ContainsNul:
+    case SkipReason::NotRoundTrip:
+      return false;  // left alone on purpose: not text this run may rewrite
+    default:
+      return true;
+  }
+}
+
+int RunFiles(const Context& c) {
+  const ApplyOptions& o = c.options;
+  std::vector<Item> items = CollectFiles(o);
+  const std::size_t n = items.size();
+
+  std::unique_ptr<CRunJournal> journal;
+  if (!o.dryRun && !o.noUndo) {
+    std::string error;
+    journal = CRunJournal::Begin(DefaultJournalDirectory(), &error);
+    if (!journal) return Fail(error + "; use --no-undo to run without one");
+  }
+  BatchFileOptions fileOptions;
+  fileOptions.dryRun = o.dryRun;
+  fileOptions.keepTexts = o.diff;
+  fileOptions.journal = journal.get();
+
+  std::vector<BatchFileResult> results(n);
+  std::vector<char> ready(n, 0);
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(o.jobs), n));
+  Watchdog watchdog(workers, o.timeoutSeconds);
+
+  auto work = [&](std::size_t w) {
+    std::unique_ptr<RegexpManager> m = c.MakeManager();
+    m->Engine().SetCancelFlag(&watchdog.Flag(w));
+    for (std::size_t i; (i = next++) < n;) {
+      BatchFileResult r;
+      r.path = items[i].path;
+      if (!items[i].problem.empty()) {
+        r.outcome = FileOutcome::Skipped;
+        r.reason = SkipReason::Unreadable;
+        r.detail = items[i].problem;
+      } else if (stopped) {
+        r.outcome = FileOutcome::Skipped;
+        r.reason = SkipReason::NotReached;
+      } else {
+        watchdog.Start(w);
+        r = RunBatchFile(*m, items[i].path, c.choice, fileOptions);
+        watchdog.Stop(w);
+        if (r.reason == SkipReason::RejectedPattern) stopped = true;
+      }
+      std::lock_guard lock(mutex);
+      results[i] = std::move(r);
+      ready[i] = 1;
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < workers && n > 0; ++w) threads.emplace_back(work, w);
+
+  const bool progress = !o.quiet && ::isatty(2);
+  auto lastProgress = Clock::now();
+  std::size_t changed = 0, unchanged = 0, skipped = 0, failures = 0, replacements = 0;
+  bool countsKnown = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    BatchFileResult r;
+    {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return ready[i] != 0; });
+      r = std::move(results[i]);
+    }
+    if (progress) std::fputs("\r\033[K", stderr);
+    const std::string path = PathText(r.path);
+    switch (r.outcome) {
+      case FileOutcome::Changed: {
+        ++changed;
+        std::string count = r.replacements ? " (" + std::to_string(*r.replacements) + " replacements)" : "";
+        if (r.replacements) replacements += *r.replacements; else countsKnown = false;
+        if (o.diff) {
+          std::string d = UnifiedDiff(Utf16ToUtf8(r.before), Utf16ToUtf8(r.after), path, path);
+          std::fwrite(d.data(), 1, d.size(), stdout);
+        } else if (!o.quiet) {
+          std::printf("%s%s%s\n", o.dryRun ? "would change: " : "changed: ", path.c_str(), count.c_str());
+        }
+        break;
+      }
+      case FileOutcome::Unchanged:
+        ++unchanged;
+        break;
+      case FileOutcome::Skipped:
+        ++skipped;
+        if (IsFailure(r)) ++failures;
+        if (!o.quiet || IsFailure(r))
+          std::fprintf(stderr, "qmorph: skipped %s: %s%s%s\n", path.c_str(), SkipReasonText(r.reason),
+                       r.detail.empty() ? "" : ": ", r.detail.c_str());
+        break;
+    }
+    if (progress && Clock::now() - lastProgress > std::chrono::milliseconds(100)) {
+      lastProgress = Clock::now();
+      std::fprintf(stderr, "%zu/%zu files", i + 1, n);
+    }
+    std::fflush(stdout);
+  }
+  for (std::thread& t : threads) t.join();
+  if (progress) std::fputs("\r\033[K", stderr);
+  if (journal) journal->Finish();
+
+  if (!o.quiet) {
+    std::string total = countsKnown && changed ? ", " + std::to_string(replacements) + " replacements" : "";
+    std::fprintf(stderr, "qmorph: %zu %s%s, %zu unchanged, %zu skipped\n", changed,
+                 o.dryRun ? "would change" : "changed", total.c_str(), unchanged, skipped);
+  }
+  if (stopped) return Fail("a pattern was rejected; the run stopped");
+  if (failures) return Fail(std::to_string(failures) + (failures == 1 ? " file" : " files") +
+                            " could not be processed");
+  if (std::ferror(stdout)) return Fail("cannot write standard output");
+  return 0;
+}
+
+}  // namespace
+
+int RunApplyCommand(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<ApplyOptions> options = ParseApplyOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "qmorph apply: %s\nTry 'qmorph apply --help' for more information.\n",
+                 error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(kApplyUsage, stdout);
+    return 0;
+  }
+  Context c;
+  c.options = std::move(*options);
+  if (c.options.encoding) SetForcedOpenEncoding(*c.options.encoding);
+
+  fs::path ini = c.options.ini ? *c.options.ini : SettingsFilePath();
+  std::error_code ec;
+  if (c.options.ini && !fs::exists(ini, ec)) return Fail("settings file not found: " + ini.string());
+  if (!LoadSettings(ini, c.settings, &error)) return Fail("cannot read the settings file: " + error);
+  c.direction = c.options.direction ? *c.options.direction : (c.settings.direction == 1 ? 1 : 0);
+  if (!BuildChoice(c, error)) return Fail(error);
+  if (!Preflight(c, error)) return Fail(error);
+
+  bool filter = c.options.paths.empty() ||
+                (c.options.paths.size() == 1 && c.options.paths[0] == "-");
+  return filter ? RunFilter(c) : RunFiles(c);
+}

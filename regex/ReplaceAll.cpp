@@ -3,7 +3,7 @@
 //
 // Matches are taken left to right without overlap; an empty match is refused where the
 // previous match ended and the scan moves on by one code unit. \b takes back the line end
-// (or single unit) copied just before a match, \d skips the one just after it.
+// (or single unit) just before a match, \d skips the one just after it.
 // A search that stops early (cancelled, out of budget) or a template that failed to compile
 // ends the run with kReplaceAborted: nothing is produced and the caller keeps its text.
 // Tests: tests/regex/ReplaceAllTest.cpp, tests/regex/MatchLimitsTest.cpp.
@@ -34,10 +34,6 @@ struct CRegEngine::ReplaceSink {
       std::memcpy(buffer + length, s, n * sizeof(char16_t));
     }
     length += static_cast<std::int64_t>(n);
-  }
-  void TakeBack(std::size_t n) {
-    length -= static_cast<std::int64_t>(n);
-    if (text != nullptr) text->resize(static_cast<std::size_t>(length));
   }
 };
 
@@ -119,17 +115,20 @@ std::int64_t CRegEngine::RunReplace(const char16_t* text, ReplaceSink& sink) {
       p = s + 1;
     } else {
       skip = false;
-      sink.Write(s, static_cast<std::size_t>(matchStart - s));
       expansion.clear();
       ExpandInto(1, expansion);
       if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
         RaiseError(kRegInterrupted);
         return -1;
       }
-      if (deleteBefore_ && matchStart > s) {
-        const bool crlf = matchStart - s >= 2 && matchStart[-2] == u'\r' && matchStart[-1] == u'\n';
-        sink.TakeBack(crlf ? 2 : 1);
+      // \b takes back what the copy just before the match would end with. It is left out of
+      // the copy rather than written and taken back, so the writing run never holds more
+      // than the counting run measured.
+      std::size_t copy = static_cast<std::size_t>(matchStart - s);
+      if (deleteBefore_ && copy > 0) {
+        copy -= (copy >= 2 && matchStart[-2] == u'\r' && matchStart[-1] == u'\n') ? 2 : 1;
       }
+      sink.Write(s, copy);
       sink.Write(expansion.data(), expansion.size());
       ++replaced;
       const char16_t* q = matchEnd;

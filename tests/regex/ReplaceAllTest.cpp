@@ -40,6 +40,11 @@ TEST(ReplaceAllTest, CountingAndWritingRunsAgree) {
       {__LINE__, u"\\n", u" ", u"a\r\nb\nc\rd", u"a b c d"},
       {__LINE__, u"a", u"\\C{1,%02d}", u"banana", u"b01n02n03"},  // the count run does not advance the writing run's counter
       {__LINE__, u"z", u"y", u"abc", u"abc"},
+      // Former bug: the writing run wrote the line end \b takes back before taking it back,
+      // one unit past a buffer sized by the counting run.
+      {__LINE__, u"a", u"\\b", u"x\r\na", u"x"},
+      {__LINE__, u"a", u"\\b&", u"x\r\na", u"xa"},
+      {__LINE__, u"a", u"\\b", u"xya", u"x"},
       {__LINE__, u"(a", u"y", u"abc", u"<1>"},  // refused by the pre-check
       {__LINE__, u"a{2}{3}", u"y", u"aaaaaa", u"aaaaaa"},  // passes the check, fails to compile
   };

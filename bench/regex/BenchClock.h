@@ -1,11 +1,20 @@
 #pragma once
-// Wall-clock timing for the regular-expression benchmark: the best of several runs, since
-// the machines it runs on are shared and a single run is easily disturbed.
+// Timing for the regular-expression benchmark: the CPU time of the calling thread, best of
+// several runs. The machines it runs on are shared: wall-clock time would charge an engine
+// for the time other processes held the core, and a single run is easily disturbed.
 
-#include <chrono>
+#include <time.h>
+
+#include <cstddef>
 #include <limits>
 
 namespace qmbench {
+
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Runs body `runs` times (at least once) and returns the shortest run in seconds. body
 // returns false to stop early (an engine error); the runs done so far still count.
@@ -13,10 +22,10 @@ template <class Body>
 double BestSeconds(int runs, Body&& body) {
   double best = std::numeric_limits<double>::infinity();
   for (int i = 0; i < (runs < 1 ? 1 : runs); ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     const bool ok = body();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed.count() < best) best = elapsed.count();
+    const double elapsed = ThreadSeconds() - start;
+    if (elapsed < best) best = elapsed;
     if (!ok) break;
   }
   return best;

@@ -26,15 +26,20 @@ struct Engine {
 };
 
 std::vector<Engine> MakeEngines(const std::u16string& text, const BenchOptions& options) {
+  std::vector<std::unique_ptr<MatchCounter>> all;
+  all.push_back(MakeOwnCounter());
+  all.push_back(MakePcre2Counter(true));
+  all.push_back(MakePcre2Counter(false));
+  all.push_back(MakeOnigCounter());
+  all.push_back(MakeIcuCounter());
+  all.push_back(MakeBoostCounter());
+  all.push_back(MakeStdRegexCounter(options.stdUnits));
   std::vector<Engine> engines;
-  engines.push_back({MakeOwnCounter(), 0});
-  engines.push_back({MakePcre2Counter(true), 0});
-  engines.push_back({MakePcre2Counter(false), 0});
-  engines.push_back({MakeOnigCounter(), 0});
-  engines.push_back({MakeIcuCounter(), 0});
-  engines.push_back({MakeBoostCounter(), 0});
-  engines.push_back({MakeStdRegexCounter(options.stdUnits), 0});
-  for (Engine& e : engines) e.units = e.counter->SetSubject(text.c_str(), text.size());
+  for (auto& counter : all) {
+    if (!counter->OwnSyntax() && !EngineSelected(options, counter->Name())) continue;
+    const std::size_t units = counter->SetSubject(text.c_str(), text.size());
+    engines.push_back({std::move(counter), units});
+  }
   return engines;
 }
 
@@ -134,8 +139,14 @@ int RunMatchBench(const std::u16string& text, const BenchOptions& options) {
     run.push_back(&pattern);
   }
 
-  std::printf("\nThroughput, MB/s (std::regex: on the first %.1f MiB, as UTF-32):\n",
-              static_cast<double>(engines.back().units) * 2 / (1 << 20));
+  std::printf("\nThroughput, MB/s");
+  for (const Engine& e : engines) {
+    if (e.units != engines[0].units) {
+      std::printf(" (%s: on the first %.1f MiB only)", e.counter->Name().c_str(),
+                  static_cast<double>(e.units) * 2 / (1 << 20));
+    }
+  }
+  std::printf(":\n");
   PrintHeader(engines, false);
   for (std::size_t r = 0; r < run.size(); ++r) {
     std::printf("%-14s %10lld", run[r]->name, static_cast<long long>(results[r][0].count));

@@ -2,7 +2,10 @@
 // and std::regex on one large mixed Japanese and ASCII text. It prints tables and MISMATCH
 // lines; it exits with 0 whatever it finds, so that scripts/setup bench runs every benchmark.
 //
-//   bench_regex [--mib=N] [--runs=N] [--std-mib=N] [--only=NAME]
+//   bench_regex [--mib=N] [--runs=N] [--std-mib=N] [--only=NAME] [--engines=NAME,...]
+//
+// --mib: subject size; --std-mib: the slice std::regex searches; --only: patterns and rules
+// whose name contains NAME; --engines: the peers to run (for profiling one engine).
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +37,11 @@ bool ParseOptions(int argc, char** argv, qmbench::BenchOptions& options) {
       options.runs = static_cast<int>(value);
     } else if (std::strncmp(arg, "--only=", 7) == 0) {
       options.only = arg + 7;
+    } else if (std::strncmp(arg, "--engines=", 10) == 0) {
+      options.engines = arg + 10;
     } else {
-      std::fprintf(stderr, "usage: bench_regex [--mib=N] [--runs=N] [--std-mib=N] [--only=NAME]\n");
+      std::fprintf(stderr, "usage: bench_regex [--mib=N] [--runs=N] [--std-mib=N] [--only=NAME]\n"
+                           "       [--engines=PCRE2-JIT,PCRE2,Oniguruma,ICU,Boost,std::regex]\n");
       return false;
     }
   }
@@ -52,8 +58,8 @@ int main(int argc, char** argv) {
   for (const char16_t c : text) lines += c == u'\n' ? 1 : 0;
   std::printf("Subject: %zu UTF-16 code units (%.1f MiB), %zu lines of mixed Japanese and ASCII "
               "prose.\n", text.size(), static_cast<double>(text.size()) * 2 / (1 << 20), lines);
-  std::printf("Timing: best of %d runs per engine and pattern, wall clock; MB = 10^6 bytes of "
-              "UTF-16.\n\n", options.runs);
+  std::printf("Timing: CPU time of the searching thread, best of %d runs per engine and "
+              "pattern; MB = 10^6 bytes of UTF-16.\n\n", options.runs);
   int mismatches = qmbench::RunMatchBench(text, options);
   mismatches += qmbench::RunReplaceBench(text, options);
   if (mismatches != 0) std::printf("\n%d MISMATCH(es): see the lines above.\n", mismatches);

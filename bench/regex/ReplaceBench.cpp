@@ -81,6 +81,7 @@ ReplaceRun RunPcre2(const std::u16string& text, const BenchReplace& rule, bool j
 }  // namespace
 
 int RunReplaceBench(const std::u16string& text, const BenchOptions& options) {
+  if (!EngineSelected(options, "PCRE2-JIT") || !EngineSelected(options, "PCRE2")) return 0;
   std::printf("Replace all, MB/s of input, and ours / PCRE2 (above 1.00: ours faster):\n");
   std::printf("%-10s %10s %10s %10s %10s %11s %11s\n", "rule", "replaced", "ours", "PCRE2-JIT",
               "PCRE2", "/PCRE2-JIT", "/PCRE2");

@@ -69,9 +69,14 @@ std::int64_t OwnCountOnSlice(const std::u16string& pattern, const std::u16string
   return own->CountMatches(error);
 }
 
-void PrintPatternTable() {
+bool PatternSelected(const BenchOptions& options, const char* name) {
+  return options.only.empty() || std::string(name).find(options.only) != std::string::npos;
+}
+
+void PrintPatternTable(const BenchOptions& options) {
   std::printf("Patterns (ours | peers):\n");
   for (const BenchPattern& p : kBenchPatterns) {
+    if (!PatternSelected(options, p.name)) continue;
     std::printf("  %-14s %-30s | %s\n", p.name, Utf16ToUtf8(p.ours).c_str(),
                 Utf16ToUtf8(p.peer).c_str());
   }
@@ -107,14 +112,12 @@ std::string MissedTargets(const BenchPattern& pattern, const std::vector<Engine>
 
 int RunMatchBench(const std::u16string& text, const BenchOptions& options) {
   std::vector<Engine> engines = MakeEngines(text, options);
-  PrintPatternTable();
+  PrintPatternTable(options);
   std::vector<std::vector<Cell>> results;
   std::vector<const BenchPattern*> run;
   int mismatches = 0;
   for (const BenchPattern& pattern : kBenchPatterns) {
-    if (!options.only.empty() && std::string(pattern.name).find(options.only) == std::string::npos) {
-      continue;
-    }
+    if (!PatternSelected(options, pattern.name)) continue;
     std::vector<Cell> cells;
     for (Engine& e : engines) {
       const std::u16string source = e.counter->OwnSyntax() ? pattern.ours : pattern.peer;

@@ -31,6 +31,8 @@ constexpr uint16_t SjisPairToJis(unsigned char s1, unsigned char s2) {
 // kana, ESC ( B, J and H ASCII; an unknown escape is passed through as its bytes. A kanji first
 // byte still held at the end is dropped.
 std::string JisToSjis(std::string_view bytes);
+// JIS bytes straight to UTF-16: the same as AnsiDecode(JisToSjis(bytes)) in one pass.
+std::u16string DecodeJis(std::string_view bytes);
 
 // Shift-JIS bytes to JIS. The writer keeps its mode between calls so text written in pieces
 // gets the escapes it needs; a new writer starts in ASCII. No escape back to ASCII is added at

@@ -326,7 +326,7 @@ void CTextDecoder::DecodeAs(TextEncoding encoding, std::string_view body) {
     case Utf8Bom:
     case Utf8: text_ = DecodeUtf8(body); break;
     case Euc: text_ = DecodeEuc(body); break;
-    case Jis: text_ = AnsiDecode(JisToSjis(body)); break;
+    case Jis: text_ = DecodeJis(body); break;
     case Auto:
     case Ansi:
     default: text_ = AnsiDecode(body); break;
@@ -345,7 +345,7 @@ void CTextDecoder::DecodeDetected(std::string_view bytes) {
       text_ = DecodeUtf8(bytes);
     } else {
       encoding_ = Jis;
-      text_ = AnsiDecode(JisToSjis(bytes));
+      text_ = DecodeJis(bytes);
     }
     return;
   }

@@ -187,11 +187,12 @@ std::string ReferenceJisToSjis(const std::string& bytes) {
 
 TEST(JisCodec, ReadingAgreesWithTheByteByByteRulesOnRandomInput) {
   std::mt19937 rng(7);
-  const char alphabet[] = "\x1B\x1B$(B@IJHZ0!\"~\n\x80\xB1 ";
+  const char alphabet[] = "\x1B\x1B$(B@IJHZ0!\"~\n\x80\xB1\x82\x88\xFD ";
   for (int round = 0; round < 5000; ++round) {
     std::string bytes(rng() % 24, ' ');
     for (char& c : bytes) c = alphabet[rng() % (sizeof alphabet - 1)];
     ASSERT_EQ(JisToSjis(bytes), ReferenceJisToSjis(bytes)) << testing::PrintToString(bytes);
+    ASSERT_EQ(DecodeJis(bytes), AnsiDecode(ReferenceJisToSjis(bytes))) << testing::PrintToString(bytes);
   }
 }
 

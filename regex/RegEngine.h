@@ -102,7 +102,8 @@ public:
   bool HasTemplate() const { return !template_.empty(); }
 
   // The expansion of the sequence at node (a word index into the template program; 1 is the
-  // whole template) for the current match. Node 0 gives the empty string.
+  // whole template) for the current match. Node 0, or an index where no node starts, gives
+  // the empty string.
   std::u16string Expand(int node);
   std::u16string ExpandTemplate() { return Expand(1); }
   // Line-joining marks set by \d and \b during the last expansions.
@@ -171,6 +172,7 @@ private:
   void BuildClassSets();
   std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
   void ExpandInto(int node, std::u16string& out);
+  void MarkTemplateNodes();
   std::u16string ExpandFilterTemplate(int table, std::u16string_view tmpl,
                                       std::u16string_view value, bool found);
   int TableIndex(int table) const;
@@ -186,6 +188,7 @@ private:
   int groupCount_ = 0;
   qmregex::Program program_;
   qmregex::Program template_;
+  std::vector<bool> templateNodes_;  // true at the word index of every template node
   std::atomic<std::int32_t> refCount_{0};  // extra CRegHandle owners; 0 means one
   const char16_t* matchBase_ = nullptr;
   bool deleteBefore_ = false;

@@ -12,6 +12,7 @@ using namespace qmregex;
 
 bool CRegEngine::CompileTemplate(const char16_t* tmpl) {
   template_.clear();
+  templateNodes_.clear();
   if (tmpl == nullptr) return RaiseError(kRegNullArgument);
   CReplaceValidator validator;
   if (!validator.RunTemplate(tmpl)) return RaiseError(validator.ErrorCode());
@@ -21,12 +22,35 @@ bool CRegEngine::CompileTemplate(const char16_t* tmpl) {
   CReplaceCompiler compiler(program.data(), static_cast<int>(program.size()));
   if (!compiler.RunTemplate(tmpl)) return RaiseError(kRegTooBig);
   template_ = std::move(program);
+  MarkTemplateNodes();
   return true;
+}
+
+// MarkTemplateNodes - notes where the template's nodes start, so that Expand can refuse a
+// node index that points anywhere else.
+void CRegEngine::MarkTemplateNodes() {
+  const Word* p = template_.data();
+  const int size = static_cast<int>(template_.size());
+  templateNodes_.assign(template_.size(), false);
+  for (int n = 1; n + kHeaderWords <= size;) {
+    templateNodes_[static_cast<std::size_t>(n)] = true;
+    int extent = kHeaderWords;
+    if (p[n] == T_TEXT) {
+      extent += static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, n + kHeaderWords))) + 1;
+    } else if (p[n] == T_COUNTER) {
+      const std::int32_t length = ValueAt(p, n + kHeaderWords + kValueWords + 1);
+      extent += 3 * kValueWords + length + 1;
+    }
+    n += extent;
+  }
 }
 
 std::u16string CRegEngine::Expand(int node) {
   std::u16string out;
-  ExpandInto(node, out);
+  if (node > 0 && static_cast<std::size_t>(node) < templateNodes_.size() &&
+      templateNodes_[static_cast<std::size_t>(node)]) {
+    ExpandInto(node, out);
+  }
   return out;
 }
 

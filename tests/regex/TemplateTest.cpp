@@ -131,6 +131,17 @@ TEST(TemplateTest, FailedTemplateLeavesTheTextAlone) {
   EXPECT_EQ(engine.Expand(0), u"");
 }
 
+TEST(TemplateTest, ExpandTakesOnlyNodeIndices) {
+  CRegEngine engine;
+  ASSERT_TRUE(engine.Compile(u"b"));
+  ASSERT_TRUE(engine.Exec(u"abc"));
+  ASSERT_TRUE(engine.CompileTemplate(u"{x}{&}\\u{y}"));
+  EXPECT_EQ(N(engine.Expand(1)), "xbY");
+  EXPECT_EQ(N(engine.Expand(15)), "bY");  // from the second braced part on
+  EXPECT_EQ(N(engine.Expand(18)), "b");   // the group node inside it
+  for (int node : {-5, 2, 5, 8, 1000}) EXPECT_EQ(engine.Expand(node), u"") << node;
+}
+
 TEST(CounterFormatTest, OneIntegerConversion) {
   struct Row {
     int line;

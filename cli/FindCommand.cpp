@@ -2,10 +2,8 @@
 // (file, line, column in characters) or, with --json, one object per match with the offsets
 // of the match and of its groups.
 //
-// Matches of one pattern are those a replace with that pattern would touch: taken left to
-// right without overlap, an empty match refused where the previous one ended (the search
-// moves on by one unit), and no new search started at the very end of a non-empty text.
-// Several patterns are searched independently and their matches merged in text order.
+// Each query's matches come from its FindCursor; several queries are searched independently
+// and their matches merged in text order, a span found twice being printed once.
 
 #include <atomic>
 #include <cerrno>
@@ -23,6 +21,9 @@
 #include <vector>
 
 #include "cli/EncodingNames.h"
+#include "cli/FindCursor.h"
+#include "cli/JsonText.h"
+#include "cli/TextPlacer.h"
 #include "core/MessageSink.h"
 #include "core/TextDecoder.h"
 #include "core/Utf.h"
@@ -202,175 +203,6 @@ private:
   std::thread thread_;
 };
 
-struct Span {
-  size_t start = 0, end = 0;
-};
-
-struct Hit {
-  Span match;
-  size_t query = 0;
-  std::vector<std::pair<int, Span>> groups;  // group number and place, for those that took part
-};
-
-// One query's matches over one text, in order. The text is searched in the pieces between
-// its NUL characters, since the engine's texts end at the first one.
-class QueryCursor {
-public:
-  QueryCursor(size_t index, const std::u16string& text, CRegEngine* engine,
-              const std::u16string* plain)
-      : index_(index), text_(text), engine_(engine), plain_(plain) {
-    BeginPiece(0);
-  }
-
-  // The next match; false at the end of the text or when the search stopped (Stopped()).
-  bool Next(Hit& hit) {
-    while (!finished_) {
-      std::optional<Span> found = SearchAt(pos_);
-      if (!found) {
-        if (errorCode_ != 0 || pieceEnd_ >= text_.size()) {
-          finished_ = true;
-          return false;
-        }
-        BeginPiece(pieceEnd_ + 1);
-        continue;
-      }
-      const bool refused = found->start == found->end && found->end == previousEnd_;
-      if (refused) {
-        ++pos_;  // an empty match where the last one ended: move on by one unit
-      } else {
-        previousEnd_ = pos_ = found->end;
-        Fill(hit, *found);
-      }
-      if (pos_ >= pieceEnd_) {
-        if (pieceEnd_ >= text_.size()) {
-          finished_ = true;
-        } else {
-          BeginPiece(pieceEnd_ + 1);
-        }
-      }
-      if (!refused) return true;
-    }
-    return false;
-  }
-
-  int Stopped() const { return errorCode_; }
-
-private:
-  void BeginPiece(size_t start) {
-    pieceStart_ = pos_ = start;
-    previousEnd_ = std::u16string::npos;
-    pieceEnd_ = text_.find(u'\0', start);
-    if (pieceEnd_ == std::u16string::npos) pieceEnd_ = text_.size();
-  }
-
-  std::optional<Span> SearchAt(size_t pos) {
-    if (plain_ != nullptr) {
-      const std::u16string_view piece(text_.data() + pieceStart_, pieceEnd_ - pieceStart_);
-      const size_t at = piece.find(*plain_, pos - pieceStart_);
-      if (at == std::u16string_view::npos) return std::nullopt;
-      return Span{pieceStart_ + at, pieceStart_ + at + plain_->size()};
-    }
-    const char16_t* base = text_.data();
-    engine_->SetMatchBase(base + pieceStart_);
-    engine_->ClearError();
-    if (!engine_->Exec(base + pos)) {
-      if (qmregex::IsAbortError(engine_->ErrorCode())) errorCode_ = engine_->ErrorCode();
-      return std::nullopt;
-    }
-    return Span{static_cast<size_t>(engine_->GroupStart(0) - base),
-                static_cast<size_t>(engine_->GroupEnd(0) - base)};
-  }
-
-  void Fill(Hit& hit, Span match) const {
-    hit.match = match;
-    hit.query = index_;
-    hit.groups.clear();
-    if (engine_ == nullptr) return;
-    const char16_t* base = text_.data();
-    for (int g = 1; g <= engine_->GroupCount(); ++g) {
-      const char16_t* s = engine_->GroupStart(g);
-      const char16_t* e = engine_->GroupEnd(g);
-      if (s != nullptr && e != nullptr) {
-        hit.groups.push_back({g, {static_cast<size_t>(s - base), static_cast<size_t>(e - base)}});
-      }
-    }
-  }
-
-  size_t index_;
-  const std::u16string& text_;
-  CRegEngine* engine_;
-  const std::u16string* plain_;
-  size_t pieceStart_ = 0, pieceEnd_ = 0;
-  size_t pos_ = 0;
-  size_t previousEnd_ = std::u16string::npos;
-  bool finished_ = false;
-  int errorCode_ = 0;
-};
-
-// Line and column of offsets met in ascending order, counted as it goes: linear in the text.
-class Placer {
-public:
-  explicit Placer(const std::u16string& text) : text_(text) {}
-  void MoveTo(size_t offset) {
-    for (; at_ < offset; ++at_) {
-      const char16_t c = text_[at_];
-      if (c == u'\n') {
-        ++line_;
-        column_ = 1;
-      } else if (!(c >= 0xDC00 && c <= 0xDFFF && at_ > 0 && text_[at_ - 1] >= 0xD800 &&
-                   text_[at_ - 1] <= 0xDBFF)) {
-        ++column_;
-      }
-    }
-    // Inside a surrogate pair the character started one unit earlier.
-    pairTail_ = offset > 0 && offset < text_.size() && text_[offset] >= 0xDC00 &&
-                text_[offset] <= 0xDFFF && text_[offset - 1] >= 0xD800 && text_[offset - 1] <= 0xDBFF;
-  }
-  size_t Line() const { return line_; }
-  size_t Column() const { return column_ - (pairTail_ ? 1 : 0); }
-
-private:
-  const std::u16string& text_;
-  size_t at_ = 0;
-  size_t line_ = 1;
-  size_t column_ = 1;
-  bool pairTail_ = false;
-};
-
-void AppendJsonString(std::string& out, std::u16string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  auto escape = [&out](unsigned u) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-  };
-  out += '"';
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    const bool high = c >= 0xD800 && c <= 0xDBFF;
-    const bool low = c >= 0xDC00 && c <= 0xDFFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out += Utf16ToUtf8(text.substr(i, 2));
-      ++i;
-    } else if (high || low) {
-      escape(c);  // an unpaired surrogate: kept exactly, as JSON allows
-    } else if (c == u'"' || c == u'\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == u'\n') {
-      out += "\\n";
-    } else if (c == u'\r') {
-      out += "\\r";
-    } else if (c == u'\t') {
-      out += "\\t";
-    } else if (c < 0x20) {
-      escape(c);
-    } else {
-      out += Utf16ToUtf8(text.substr(i, 1));
-    }
-  }
-  out += '"';
-}
-
 class Printer {
 public:
   explicit Printer(bool json) : json_(json) {}
@@ -378,10 +210,10 @@ public:
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  void Print(const std::string& file, const std::u16string& text, const Hit& hit, size_t line,
+  void Print(const std::string& file, const std::u16string& text, const FindHit& hit, size_t line,
              size_t column) {
     const std::u16string_view all(text);
-    const auto slice = [&all](Span s) { return all.substr(s.start, s.end - s.start); };
+    const auto slice = [&all](FindSpan s) { return all.substr(s.start, s.end - s.start); };
     if (!json_) {
       buffer_ += file + ':' + std::to_string(line) + ':' + std::to_string(column) + ':';
       buffer_ += Utf16ToUtf8(slice(hit.match));
@@ -463,15 +295,15 @@ bool CompileQueries(const Options& o, Compiled& c, std::atomic<bool>* cancel) {
 
 // Searches one decoded text; returns kFound, kNotFound or kTrouble.
 int SearchText(const std::string& name, const std::u16string& text, Compiled& c, Printer& printer) {
-  std::vector<QueryCursor> cursors;
-  std::vector<std::optional<Hit>> heads;
+  std::vector<FindCursor> cursors;
+  std::vector<std::optional<FindHit>> heads;
   for (size_t i = 0; i < c.engines.size(); ++i) {
     cursors.emplace_back(i, text, c.engines[i].get(), c.engines[i] ? nullptr : &c.plains[i]);
-    Hit hit;
-    heads.push_back(cursors.back().Next(hit) ? std::optional<Hit>(std::move(hit)) : std::nullopt);
+    FindHit hit;
+    heads.push_back(cursors.back().Next(hit) ? std::optional<FindHit>(std::move(hit)) : std::nullopt);
   }
-  Placer placer(text);
-  std::optional<Span> last;
+  TextPlacer placer(text);
+  std::optional<FindSpan> last;
   bool any = false;
   for (;;) {
     // The head that comes first in the text; the shorter span first, then the earlier query.
@@ -482,11 +314,11 @@ int SearchText(const std::string& name, const std::u16string& text, Compiled& c,
         best = i;
         continue;
       }
-      const Span a = heads[i]->match, b = heads[*best]->match;
+      const FindSpan a = heads[i]->match, b = heads[*best]->match;
       if (a.start < b.start || (a.start == b.start && a.end < b.end)) best = i;
     }
     if (!best) break;
-    Hit& hit = *heads[*best];
+    FindHit& hit = *heads[*best];
     if (!last || last->start != hit.match.start || last->end != hit.match.end) {
       placer.MoveTo(hit.match.start);
       printer.Print(name, text, hit, placer.Line(), placer.Column());

@@ -246,6 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Search(engine, parts.subject, parts.subject.size() / 2);
     if (engine.CompileTemplate(parts.tmpl) && engine.Exec(parts.subject.c_str())) {
       engine.ExpandTemplate();
+      // Expand takes any index: every word of the program, and some past it, must be safe.
+      const int words = static_cast<int>(engine.TemplateProgram().size());
+      for (int node = -1; node <= words + 1; ++node) engine.Expand(node);
     }
   } else if (engine.CompileErrorCode() == qmregex::kRegOk) {
     Fail("a failed compile without an error code");

@@ -3,6 +3,7 @@
 // active document.
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/EditBar.h"
 #include "app/DocumentPrinter.h"
 #include "app/MainFrame.h"
 #include "app/ProgressBar.h"
@@ -79,6 +81,11 @@ CScribewrenDoc* CMainFrame::ActiveDocument() const {
 
 CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
   auto* child = new CChildFrame(std::move(document), MakeViewSettings());
+  // Every new window shows the step box's first entry, which is in the list exactly once.
+  QComboBox* box = editBar_->StepBox();
+  const QString first = CEditBar::StepEntry(0, QStringLiteral("--------"));
+  if (box->findText(first, Qt::MatchExactly) < 0) box->addItem(first);
+  box->setCurrentText(first);
   connect(child, &CChildFrame::closeRequested, this, [this, child](bool* allow) {
     *allow = QuerySave(child);
     if (!*allow) return;
@@ -227,6 +234,9 @@ void CMainFrame::PrintSetup() {
 }
 
 void CMainFrame::ConnectDocumentCommands() {
+  connect(editBar_->StepBox(), &QComboBox::textActivated, this, [this](const QString& entry) {
+    if (CScribewrenView* view = ActiveView()) view->stepPosition = static_cast<int32_t>(CEditBar::StepPosition(entry));
+  });
   CCommandTable& c = *commands_;
   auto hasDocument = [this] { return ActiveChild() != nullptr; };
   c.SetHandler(cmd::FileNew, [this] { NewDocument(); });

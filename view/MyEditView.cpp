@@ -50,7 +50,7 @@ void CMyEditView::UpdateVScroll() {
   updatingBars_ = true;
   // The bar's largest position is the last one that still shows a whole page.
   bar->setRange(0, std::max(0, r.max - r.page + 1));
-  bar->setPageStep(std::max(1, r.page));
+  bar->setPageStep(std::max(1, r.page - 1));  // a page keeps one row (column) of the old one in view
   bar->setSingleStep(1);
   bar->setValue(r.pos);
   bar->setEnabled(r.page < r.max);
@@ -62,7 +62,7 @@ void CMyEditView::UpdateHScroll() {
   QScrollBar* bar = horizontalScrollBar();
   updatingBars_ = true;
   bar->setRange(0, std::max(0, r.max - r.page + 1));
-  bar->setPageStep(std::max(1, r.page));
+  bar->setPageStep(std::max(1, r.page - 1));  // a page keeps one row (column) of the old one in view
   bar->setSingleStep(1);
   bar->setValue(r.pos);
   bar->setEnabled(r.page < r.max);

@@ -16,6 +16,10 @@ public:
   ~CScribewrenView() override;
 
   CScribewrenDoc* GetDocument() const { return document_; }
+
+  // The rule of regular-expression list 1 that the next Step applies, counted from 0; each
+  // window of a document has its own.
+  int32_t stepPosition = 0;
   // After the document's text was replaced as a whole (opened, reloaded).
   void OnDocumentReloaded();
 

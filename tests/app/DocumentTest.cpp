@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +20,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/DocumentPrinter.h"
+#include "app/EditBar.h"
 #include "app/MainFrame.h"
 #include "app/ProfileSettingsStore.h"
 #include "core/MessageSink.h"
@@ -257,6 +262,45 @@ TEST_F(DocumentTest, DisplayTogglesActOnTheActiveView) {
   child->close();
   Settle();
   EXPECT_FALSE(wrap->isEnabled());
+}
+
+TEST_F(DocumentTest, StepBoxFollowsTheActiveView) {
+  QComboBox* box = frame_->EditBar()->StepBox();
+  CChildFrame* first = frame_->NewDocument();
+  CChildFrame* second = frame_->NewDocument();
+  EXPECT_EQ(box->count(), 1);  // the first entry is in the list once
+  EXPECT_EQ(box->currentText(), QStringLiteral("0::--------"));
+  box->addItem(QStringLiteral("5::rule five"));
+  box->addItem(QStringLiteral("no separator"));
+  struct Case {
+    int line;
+    int index;
+    int32_t position;
+  } cases[] = {{__LINE__, 1, 5}, {__LINE__, 2, 0}, {__LINE__, 1, 5}, {__LINE__, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    emit box->textActivated(box->itemText(c.index));
+    EXPECT_EQ(second->View()->stepPosition, c.position);
+    EXPECT_EQ(first->View()->stepPosition, 0);  // only the active window's position changes
+  }
+}
+
+TEST_F(DocumentTest, DroppedFilesAskToBeOpened) {
+  QStringList asked;
+  QObject::connect(frame_.get(), &CMainFrame::openFileRequested, [&](const QString& path) { asked << path; });
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Path(QStringLiteral("d1.txt"))), QUrl::fromLocalFile(Path(QStringLiteral("d2.txt"))),
+                QUrl(QStringLiteral("https://example.org/x.txt"))});
+  frame_->show();
+  // Qt delivers a drop to the widget that accepted the drag on its way in.
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent move(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame_.get(), &move);
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame_.get(), &drop);
+  EXPECT_EQ(asked, (QStringList{Path(QStringLiteral("d1.txt")), Path(QStringLiteral("d2.txt"))}));
 }
 
 TEST_F(DocumentTest, PrintingPrintsTheText) {

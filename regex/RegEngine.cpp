@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "regex/RegCompiler.h"
+#include "regex/RegFirstUnits.h"
 #include "regex/RegMatcher.h"
 #include "regex/RegValidator.h"
 
@@ -39,6 +40,8 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   regmust_ = 0;
   regmlen_ = 0;
   groupCount_ = 0;
+  firstUnits_.bits.clear();
+  mustFailure_.clear();
   compileError_ = kRegOk;
   if (pattern == nullptr) {
     compileError_ = kRegNullArgument;
@@ -65,6 +68,7 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   groupCount_ = compiler.GroupCount();
   ComputeHints(compiler.TopFlags());
   BuildClassSets();
+  if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
   return true;
 }
 
@@ -85,6 +89,16 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
       regmust_ = scan + kHeaderWords;
       regmlen_ = len;
     }
+  }
+  if (regmust_ == 0) return;
+  // Knuth-Morris-Pratt failure function of the literal, for a linear search.
+  const char16_t* must = StringAt(p, regmust_);
+  const auto m = static_cast<std::size_t>(regmlen_);
+  mustFailure_.assign(m, 0);
+  for (std::size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && must[i] != must[k]) k = mustFailure_[k - 1];
+    if (must[i] == must[k]) ++k;
+    mustFailure_[i] = k;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "regex/LookupTable.h"
 #include "regex/RegError.h"
 #include "regex/RegProgram.h"
+#include "regex/UnitScan.h"
 
 class CRegEngine {
 public:
@@ -206,6 +207,8 @@ private:
   const std::atomic<bool>* cancel_ = nullptr;
   std::uint64_t stepLimit_ = 0;
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
+  qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
+  std::vector<std::size_t> mustFailure_;  // the failure function of regmust's string
   std::size_t backtrackLimit_ = kDefaultBacktrackWords;
   // A bracket list in a form quick to test: a bitmap for ASCII, sorted units beyond it.
   struct ClassSet {

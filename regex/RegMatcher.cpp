@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "regex/CharClass.h"
+#include "regex/UnitScan.h"
 
 using namespace qmregex;
 
@@ -487,37 +488,39 @@ bool RegMatcher::MustTextPresent() const {
   const char16_t* must = StringAt(prog_, e_.regmust_);
   const auto m = static_cast<std::size_t>(e_.regmlen_);
   if (m == 0) return true;
-  std::vector<std::size_t> fail(m, 0);
-  for (std::size_t i = 1, k = 0; i < m; ++i) {
-    while (k > 0 && must[i] != must[k]) k = fail[k - 1];
-    if (must[i] == must[k]) ++k;
-    fail[i] = k;
-  }
+  const std::vector<std::size_t>& fail = e_.mustFailure_;
   std::size_t k = 0;
-  for (const char16_t* p = subject_; *p != 0; ++p) {
+  for (const char16_t* p = subject_;; ++p) {
     if (k == 0) {
-      while (*p != 0 && *p != must[0]) ++p;
+      p = FindUnitOrNul(p, must[0]);
       if (*p == 0) return false;
+    } else if (*p == 0) {
+      return false;
     }
     while (k > 0 && *p != must[k]) k = fail[k - 1];
     if (*p == must[k]) ++k;
     if (k == m) return true;
   }
-  return false;
 }
 
 RegMatcher::Outcome RegMatcher::Forward() {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
+  const UnitSet& units = e_.firstUnits_;
   const char16_t* p = subject_;
+  if (first == 0 && !units.bits.empty()) p = FindUnitInSetOrNul(p, units);
   for (;;) {
     const Outcome outcome = TryAt(p);
     if (outcome != Outcome::kNoMatch) return outcome;
     if (*p == 0) return Outcome::kNoMatch;
     ++p;
     if (first != 0) {
-      while (*p != 0 && *p != first) ++p;
+      p = FindUnitOrNul(p, first);
       if (*p == 0) return Outcome::kNoMatch;
+    } else if (!units.bits.empty()) {
+      // No match can start at a unit outside the set; the end is still tried (a pattern
+      // with a first-unit set cannot match there, but the attempt costs nothing).
+      p = FindUnitInSetOrNul(p, units);
     }
   }
 }
@@ -525,8 +528,10 @@ RegMatcher::Outcome RegMatcher::Forward() {
 RegMatcher::Outcome RegMatcher::Backward(const char16_t* from) {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
+  const UnitSet& units = e_.firstUnits_;
   for (const char16_t* p = from;; --p) {
-    if (first == 0 || *p == first) {
+    const bool possible = first != 0 ? *p == first : units.bits.empty() || *p == 0 || units.Has(*p);
+    if (possible) {
       const Outcome outcome = TryAt(p);
       if (outcome != Outcome::kNoMatch) return outcome;
     } else if (--countdown_ <= 0 && !Poll()) {

@@ -124,6 +124,16 @@ const MatchCase kForward[] = {
     {__LINE__, u"a*bcd", u"aabcbcd", "4-7", nullptr},
     {__LINE__, u"a*bcd", u"aabcbc", "-", nullptr},
     {__LINE__, u"x+y.*abab", u"xyabaabab", "0-9", nullptr},
+    // The first-unit filter follows optional and repeated starts to what comes after them.
+    {__LINE__, u"(a|b*)c", u"xxc", "2-3", "2-2"},
+    {__LINE__, u"x?y", u"zzy", "2-3", nullptr},
+    {__LINE__, u"\\n?a", u"b\ra", "1-3", nullptr},
+    {__LINE__, u"a{0,2}b", u"ccb", "2-3", nullptr},
+    {__LINE__, u"a{-0,2}b", u"ccb", "2-3", nullptr},
+    {__LINE__, u"<\\~sz", u"+ z", "-", nullptr},
+    {__LINE__, u"^$a|[^a-y]", u"aaz", "2-3", nullptr},
+    {__LINE__, u"(\\1x)y", u"axy", "1-3", "1-2"},
+    {__LINE__, u"\\~N", u"\n\r", "1-2", nullptr},
 };
 
 TEST(MatchTest, Forward) {

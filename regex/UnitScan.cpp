@@ -1,0 +1,34 @@
+#include "regex/UnitScan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qmregex {
+
+#if defined(__SSE2__)
+// Eight units at a time with aligned 16-byte loads. An aligned load never crosses a page, so
+// reading past the NUL inside the last block is safe, though outside the string's object;
+// the address sanitizer is told so.
+__attribute__((no_sanitize_address)) const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
+  while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
+    if (*p == c || *p == 0) return p;
+    ++p;
+  }
+  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i zero = _mm_setzero_si128();
+  for (;; p += 8) {
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, needle),
+                                                    _mm_cmpeq_epi16(block, zero)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+}
+#else
+const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
+  while (*p != c && *p != 0) ++p;
+  return p;
+}
+#endif
+
+}  // namespace qmregex

@@ -219,8 +219,12 @@ public:
       buffer_ += Utf16ToUtf8(slice(hit.match));
       buffer_ += '\n';
     } else {
-      buffer_ += "{\"file\":";
-      AppendJsonString(buffer_, Utf8ToUtf16(file));
+      if (file != jsonFileFor_) {
+        jsonFileFor_ = file;
+        jsonFile_.clear();
+        AppendJsonString(jsonFile_, Utf8ToUtf16(file));
+      }
+      buffer_ += "{\"file\":" + jsonFile_;
       buffer_ += ",\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
                  ",\"start\":" + std::to_string(hit.match.start) + ",\"end\":" +
                  std::to_string(hit.match.end) + ",\"pattern\":" + std::to_string(hit.query) +
@@ -253,6 +257,7 @@ public:
 
 private:
   bool json_;
+  std::string jsonFileFor_, jsonFile_;  // the last file name and its JSON form
   std::string buffer_;
   int failed_ = 0;
 };
@@ -365,6 +370,7 @@ int RunFindCommand(const std::vector<std::string>& args) {
     }
     CTextDecoder decoder;
     decoder.Decode(bytes);
+    std::string().swap(bytes);  // only the decoded text is needed from here on
     const int status = SearchText(name, decoder.text(), compiled, printer);
     any = any || status == kFound;
     trouble = trouble || status == kTrouble;

@@ -17,32 +17,23 @@ int64_t ModificationTime(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Reads exactly size bytes, or up to the end if the file shrank; returns 0 or an errno.
-int ReadFd(int fd, std::string& bytes, size_t size) {
-  bytes.resize(size);
-  size_t got = 0;
-  while (got < size) {
-    ssize_t r = ::read(fd, bytes.data() + got, size - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  bytes.resize(got);
-  // A file that grew while we read it (or reports no size, like a pipe) is read to its end.
-  char chunk[65536];
+// Reads the file to its end (sizeHint, the size it had, saves regrowing the string); returns 0
+// or an errno. The bytes pass through a small buffer that stays in cache, so the string is
+// written once and never zero-filled first.
+int ReadFd(int fd, std::string& bytes, size_t sizeHint) {
+  bytes.clear();
+  bytes.reserve(sizeHint);
+  static constexpr size_t kChunk = 1 << 16;
+  char chunk[kChunk];
   while (true) {
-    ssize_t r = ::read(fd, chunk, sizeof chunk);
+    ssize_t r = ::read(fd, chunk, kChunk);
     if (r < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (r == 0) break;
+    if (r == 0) return 0;
     bytes.append(chunk, static_cast<size_t>(r));
   }
-  return 0;
 }
 
 class Fd {

@@ -7,7 +7,7 @@
 #
 # usage: bench/lists/run_batch_bench.sh QMORPH [FILES] [KB_PER_FILE]
 set -euo pipefail
-QMORPH=${1:?path to qmorph}
+QMORPH=$(realpath "${1:?path to qmorph}")
 FILES=${2:-5000}
 KB=${3:-20}
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -8,7 +8,7 @@
 #
 # usage: bench/lists/run_plain_list_bench.sh QMORPH [MEGABYTES] [RUNS] [PERL_MB]
 set -euo pipefail
-QMORPH=${1:?path to qmorph}
+QMORPH=$(realpath "${1:?path to qmorph}")
 MB=${2:-40}
 RUNS=${3:-3}
 PERL_MB=${4:-1}

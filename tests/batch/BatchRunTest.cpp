@@ -58,6 +58,8 @@ TEST_F(BatchRunTest, WritesBackInTheEncodingItWasReadIn) {
       {__LINE__, "\xef\xbb\xbf" "ab \xe6\x97\xa5", "\xef\xbb\xbf" "xb \xe6\x97\xa5"},
       {__LINE__, "ab \xe6\x97\xa5", "xb \xe6\x97\xa5"},
       {__LINE__, "ab \x93\xfa\x96\x7b", "xb \x93\xfa\x96\x7b"},  // Shift-JIS
+      {__LINE__, "ab \xc6\xfc\xcb\xdc\n", "xb \xc6\xfc\xcb\xdc\n"},  // EUC-JP
+      {__LINE__, "ab \x1b$BF|K\\\x1b(B\n", "xb \x1b$BF|K\\\x1b(B\n"},  // 7-bit JIS
       {__LINE__, "ab\r\ncd\r\n", "xb\r\ncd\r\n"},
   };
   for (const Case& c : cases) {

@@ -162,6 +162,13 @@ void Search(CRegEngine& engine, const std::u16string& text, std::size_t from) {
         engine.GroupText(1) != group1) {
       Fail("the backward search from the forward match's start disagrees");
     }
+    // Nothing starts before the forward match: its search skipped no place it should have tried.
+    if (first.start > subject) {
+      engine.ClearError();
+      const bool earlier = engine.ExecBackward(subject, first.start - subject - 1);
+      if (Stopped(engine)) return;
+      if (earlier) Fail("the forward search passed over an earlier match");
+    }
   }
   engine.ClearError();
   const bool backward = engine.ExecBackward(subject, static_cast<std::ptrdiff_t>(length));

@@ -76,7 +76,12 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   UpdateCommandUi();
 }
 
-CMainFrame::~CMainFrame() { SaveSettings(); }
+CMainFrame::~CMainFrame() {
+  SaveSettings();
+  // Tearing down the document area activates one window after another; nothing may react.
+  destroying_ = true;
+  delete mdiArea_;
+}
 
 QAction* CMainFrame::Action(int id) { return commands_->Action(id); }
 

@@ -133,6 +133,7 @@ private:
   void PrintSetup();
   QPrinter* Printer();
 
+  bool destroying_ = false;  // the window's parts are going: no more update passes
   std::unique_ptr<IFrameSettingsStore> store_;
   QuillmorphSettings settings_;
   bool settingsSaved_ = false;

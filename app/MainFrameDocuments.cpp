@@ -105,6 +105,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
 }
 
 void CMainFrame::OnSubWindowActivated() {
+  if (destroying_) return;
   CChildFrame* child = ActiveChild();
   if (child != activeChild_) {
     if (activeChild_) activeChild_->View()->SetActive(false);

@@ -131,6 +131,7 @@ void CMainFrame::RebuildScriptMenu() {
 }
 
 void CMainFrame::UpdateCommandUi() {
+  if (destroying_) return;
   SetMenuBar(!Children().empty());
   UpdateListItems();
   commands_->Update();

@@ -1,5 +1,6 @@
 #include "app/ScribewrenApp.h"
 
+#include <QFileInfo>
 #include <QSessionManager>
 #include <cstdio>
 
@@ -30,6 +31,8 @@ CScribewrenApp::~CScribewrenApp() {
 }
 
 QStringList CScribewrenApp::ParseCommandLine(const QStringList& arguments) {
+  // Names are made absolute here: a running editor that receives them has a working folder of
+  // its own.
   QStringList files;
   bool optionsEnded = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -39,7 +42,7 @@ QStringList CScribewrenApp::ParseCommandLine(const QStringList& arguments) {
       continue;
     }
     if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) continue;
-    files.append(arg);
+    files.append(arg.isEmpty() ? arg : QFileInfo(arg).absoluteFilePath());
   }
   return files;
 }

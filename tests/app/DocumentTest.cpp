@@ -43,6 +43,7 @@ protected:
     };
   }
   void TearDown() override {
+    if (!frame_) return;
     frame_->savePrompt = [](const QString&) { return int(QMessageBox::No); };
     frame_.reset();
     SetForcedOpenEncoding(Auto);
@@ -117,6 +118,16 @@ TEST_F(DocumentTest, OpensEveryEncodingAndShowsItsName) {
     EXPECT_EQ(child->windowTitle(), QStringLiteral("file%1.txt").arg(n - 1));
   }
   EXPECT_TRUE(messages_.entries.empty());
+}
+
+TEST_F(DocumentTest, ClosingTheProgramWithDocumentsOpen) {
+  frame_->resize(800, 600);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  frame_->NewDocument();
+  frame_->OpenDocument(Write(QStringLiteral("x.txt"), "x"));
+  QTest::qWait(1);
+  frame_.reset();  // former crash: the document area reported activations while going
 }
 
 TEST_F(DocumentTest, OpeningTheSameFileTwiceShowsOneWindow) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -123,15 +124,18 @@ TEST_F(OneInstanceTest, SecondStartHandsItsFilesOverAndExits) {
   ASSERT_TRUE(server.ServerName().startsWith(runtime.path()));
   ASSERT_TRUE(server.Listen());
   QSignalSpy spy(&server, &COneInstance::fileNameReceived);
+  QTemporaryDir workDir;
+  const QString work = QFileInfo(workDir.path()).canonicalFilePath();
 
   struct Case {
     int line;
     QStringList arguments;
     QStringList received;
   } cases[] = {
-      {__LINE__, {QStringLiteral("one.txt"), QStringLiteral("two.txt")}, {"one.txt", "two.txt"}},
+      // Names relative to the second start's folder arrive absolute.
+      {__LINE__, {QStringLiteral("one.txt"), QStringLiteral("/abs/two.txt")}, {work + "/one.txt", "/abs/two.txt"}},
       {__LINE__, {}, {QString()}},  // no file: the running editor only comes forward
-      {__LINE__, {QStringLiteral("--"), QStringLiteral("-dash.txt")}, {"-dash.txt"}},
+      {__LINE__, {QStringLiteral("--"), QStringLiteral("-dash.txt")}, {work + "/-dash.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -141,6 +145,7 @@ TEST_F(OneInstanceTest, SecondStartHandsItsFilesOverAndExits) {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
+    second.setWorkingDirectory(work);
     second.start(QStringLiteral(QM_BINARY_DIR "/app/quillmorph"), c.arguments);
     ASSERT_TRUE(second.waitForStarted(5000));
     // The event loop must run while the second start talks to us.

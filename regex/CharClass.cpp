@@ -81,6 +81,36 @@ const std::uint8_t* WideClassTable() {
   return table.data();
 }
 
+const std::uint64_t* ClassStepBits(unsigned id) {
+  constexpr unsigned kFirst = kClassAlpha;
+  constexpr unsigned kLast = kClassCr + kClassNegate;  // 58
+  using Bits = std::array<std::uint64_t, 1024>;
+  static const std::array<Bits, kLast - kFirst + 1>* const maps = [] {
+    auto* all = new std::array<Bits, kLast - kFirst + 1>{};
+    for (unsigned cls = kFirst; cls <= kLast; ++cls) {
+      Bits& bits = (*all)[cls - kFirst];
+      for (unsigned u = 1; u < 65536; ++u) {
+        const auto c = static_cast<char16_t>(u);
+        const bool lineEnd = c == u'\r' || c == u'\n';
+        bool in = false;
+        switch (cls) {
+          case kClassLineEnd: in = lineEnd; break;
+          case kClassLf: in = c == u'\n'; break;
+          case kClassCr: in = c == u'\r'; break;
+          case kClassLineEnd + kClassNegate: in = !lineEnd; break;
+          case kClassLf + kClassNegate: in = c != u'\n'; break;
+          case kClassCr + kClassNegate: in = c != u'\r'; break;
+          default: in = ClassMatches(c, cls) && (cls < kClassNegate * 2 || !lineEnd); break;
+        }
+        if (in) bits[u >> 6] |= std::uint64_t{1} << (u & 63);
+      }
+    }
+    return all;
+  }();
+  if (id < kFirst || id > kLast) return nullptr;
+  return (*maps)[id - kFirst].data();
+}
+
 bool ClassMatches(char16_t u, unsigned id) {
   if (id > kClassNegate * 2 && id <= kClassNegate * 2 + 16) return !PositiveClass(u, id - kClassNegate);
   return PositiveClass(u, id);

@@ -28,4 +28,10 @@ inline bool IsWordChar(char16_t u) { return u == u'_' || HasWideClass(u, kWideAl
 // Membership of the unit u (never NUL) in the positive or negated class id (21..56).
 bool ClassMatches(char16_t u, unsigned id);
 
+// The units one CLASS step over id consumes one at a time, as a 65536-bit map (NUL never in
+// it; the negated classes and \~n \~N \~r exclude CR and LF as the matcher does), or null
+// for ids that are not one-unit classes (back-references). For \n (32) the map holds CR and
+// LF, which is what a repetition counts; a single \n step also takes CR LF together.
+const std::uint64_t* ClassStepBits(unsigned id);
+
 }  // namespace qmregex

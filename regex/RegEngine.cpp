@@ -42,7 +42,10 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   groupCount_ = 0;
   firstUnits_.bits.clear();
   mustFailure_.clear();
+  lineAnchored_ = false;
   compileError_ = kRegOk;
+  startp_.fill(nullptr);
+  endp_.fill(nullptr);
   if (pattern == nullptr) {
     compileError_ = kRegNullArgument;
     return RaiseError(kRegNullArgument);
@@ -66,6 +69,8 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   }
   program_ = std::move(program);
   groupCount_ = compiler.GroupCount();
+  startp_.fill(nullptr);  // the matcher writes only the pattern's own groups
+  endp_.fill(nullptr);
   ComputeHints(compiler.TopFlags());
   BuildClassSets();
   if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
@@ -80,6 +85,8 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
   if (next == 0 || p[next] != END) return;
   const int operand = first + kHeaderWords;
   if (p[operand] == EXACTLY) regstart_ = p[operand + kHeaderWords];
+  // A line start gives no single first unit, but limits the attempts to line starts.
+  lineAnchored_ = p[operand] == BOL;
   if (!(topFlags & kSpStart)) return;
   for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
     if (p[scan] != EXACTLY) continue;

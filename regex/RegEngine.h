@@ -208,6 +208,7 @@ private:
   std::uint64_t stepLimit_ = 0;
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
+  bool lineAnchored_ = false;             // the single alternative starts with BOL
   std::vector<std::size_t> mustFailure_;  // the failure function of regmust's string
   std::size_t backtrackLimit_ = kDefaultBacktrackWords;
   // A bracket list in a form quick to test: a bitmap for ASCII, sorted units beyond it.

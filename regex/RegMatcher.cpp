@@ -122,6 +122,13 @@ bool RegMatcher::BackRefText(unsigned group, const char16_t*& text, std::size_t&
 // ClassStep - one CLASS node at the position; steps over what it matched.
 bool RegMatcher::ClassStep(unsigned id) {
   const char16_t c = *pos_;
+  if (id != kClassLineEnd) {
+    if (const std::uint64_t* bits = ClassStepBits(id); bits != nullptr) {
+      if (((bits[c >> 6] >> (c & 63)) & 1) == 0) return false;
+      ++pos_;
+      return true;
+    }
+  }
   switch (id) {
     case kClassLineEnd:
       if (c == u'\r') {
@@ -191,6 +198,10 @@ std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
     }
     case CLASS: {
       const unsigned id = prog_[operand + 2];
+      if (const std::uint64_t* bits = ClassStepBits(id); bits != nullptr) {
+        while (((bits[*p >> 6] >> (*p & 63)) & 1) != 0) ++p;  // NUL is in no step set
+        break;
+      }
       if (id > kClassBackRef && id <= kClassBackRef + 9) {
         const char16_t* text = nullptr;
         std::size_t length = 0;
@@ -270,7 +281,8 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
       k += lazy ? 1 : -1;
     }
   }
-  if (k != limit) {
+  // Before END the first count tried succeeds: no other count needs remembering.
+  if (k != limit && prog_[next] != END) {
     if (stack_.size() + 4 > e_.backtrackLimit_) {
       abortCode_ = kRegBacktrackLimit;
       return Step::kAbort;
@@ -354,17 +366,16 @@ RegMatcher::Step RegMatcher::Backtrack(int& node) {
   return Step::kFail;
 }
 
+// Record - the results of a successful attempt. Entries above the pattern's group count are
+// null from Compile on and never written, so only the pattern's own groups are touched.
 void RegMatcher::Record(const char16_t* start) {
-  e_.startp_.fill(nullptr);
-  e_.endp_.fill(nullptr);
   e_.startp_[0] = start;
   e_.endp_[0] = pos_;
   for (int g = 1; g <= groups_; ++g) {
     const auto i = static_cast<std::size_t>(g);
-    if (capStart_[i] != nullptr && capEnd_[i] != nullptr) {
-      e_.startp_[i] = capStart_[i];
-      e_.endp_[i] = capEnd_[i];
-    }
+    const bool took = capStart_[i] != nullptr && capEnd_[i] != nullptr;
+    e_.startp_[i] = took ? capStart_[i] : nullptr;
+    e_.endp_[i] = took ? capEnd_[i] : nullptr;
   }
 }
 
@@ -503,6 +514,18 @@ bool RegMatcher::MustTextPresent() const {
   }
 }
 
+// NextLineStart - the first line start at or after p, where p follows a position that was
+// tried: after a LF, or after a CR that no LF follows. Null when none is left.
+const char16_t* RegMatcher::NextLineStart(const char16_t* p) const {
+  if (p > base_ && (p[-1] == u'\n' || (p[-1] == u'\r' && *p != u'\n'))) return p;
+  for (;;) {
+    p = FindLineEndOrNul(p);
+    if (*p == 0) return nullptr;
+    ++p;
+    if (p[-1] == u'\n' || *p != u'\n') return p;
+  }
+}
+
 RegMatcher::Outcome RegMatcher::Forward() {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
@@ -514,7 +537,14 @@ RegMatcher::Outcome RegMatcher::Forward() {
     if (outcome != Outcome::kNoMatch) return outcome;
     if (*p == 0) return Outcome::kNoMatch;
     ++p;
-    if (first != 0) {
+    if (e_.lineAnchored_) {
+      for (;;) {
+        p = NextLineStart(p);
+        if (p == nullptr) return Outcome::kNoMatch;
+        if (units.bits.empty() || *p == 0 || units.Has(*p)) break;
+        ++p;
+      }
+    } else if (first != 0) {
       p = FindUnitOrNul(p, first);
       if (*p == 0) return Outcome::kNoMatch;
     } else if (!units.bits.empty()) {

@@ -30,6 +30,7 @@ private:
   bool AtLineEnd() const;
   bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;
   bool MustTextPresent() const;
+  const char16_t* NextLineStart(const char16_t* p) const;
   bool Poll();
   bool Push2(std::uint32_t a, std::uint32_t tag);
   void PushAlternative(int branch);

@@ -24,9 +24,31 @@ __attribute__((no_sanitize_address)) const char16_t* FindUnitOrNul(const char16_
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
   }
 }
+
+__attribute__((no_sanitize_address)) const char16_t* FindLineEndOrNul(const char16_t* p) {
+  while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
+    if (*p == u'\n' || *p == u'\r' || *p == 0) return p;
+    ++p;
+  }
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i zero = _mm_setzero_si128();
+  for (;; p += 8) {
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lf), _mm_cmpeq_epi16(block, cr)),
+                                      _mm_cmpeq_epi16(block, zero));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+}
 #else
 const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
   while (*p != c && *p != 0) ++p;
+  return p;
+}
+
+const char16_t* FindLineEndOrNul(const char16_t* p) {
+  while (*p != u'\n' && *p != u'\r' && *p != 0) ++p;
   return p;
 }
 #endif

@@ -9,6 +9,9 @@ namespace qmregex {
 // The first position at or after p holding c or the terminating NUL.
 const char16_t* FindUnitOrNul(const char16_t* p, char16_t c);
 
+// The first position at or after p holding CR, LF or the terminating NUL.
+const char16_t* FindLineEndOrNul(const char16_t* p);
+
 // A set of code units as a 65536-bit map.
 struct UnitSet {
   std::vector<std::uint64_t> bits;  // empty: every unit

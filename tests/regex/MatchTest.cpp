@@ -134,6 +134,13 @@ const MatchCase kForward[] = {
     {__LINE__, u"^$a|[^a-y]", u"aaz", "2-3", nullptr},
     {__LINE__, u"(\\1x)y", u"axy", "1-3", "1-2"},
     {__LINE__, u"\\~N", u"\n\r", "1-2", nullptr},
+    // A pattern led by ^ is tried at line starts only.
+    {__LINE__, u"^\\d", u"x1\r2\n3", "3-4", nullptr},
+    {__LINE__, u"^a", u"\r\na", "2-3", nullptr},
+    {__LINE__, u"^$", u"a\r\n", "3-3", nullptr},
+    {__LINE__, u"^$", u"a\n\nb", "2-2", nullptr},
+    {__LINE__, u"^\\d", u"x\n\ny\n7", "5-6", nullptr},
+    {__LINE__, u"^b", u"ab", "-", nullptr},
 };
 
 TEST(MatchTest, Forward) {

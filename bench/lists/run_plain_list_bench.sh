@@ -3,15 +3,15 @@
 # longest-match phrase replacement, OpenCC's own simplified-to-traditional tables) and against
 # perl with a length-sorted alternation. Prints seconds (best of RUNS) and throughput ratios.
 # perl needs minutes per megabyte with an alternation of this size, so it runs on the first
-# PERL_MB megabytes only; its throughput is compared, and its output checked against qmorph's
+# PERL_KB kilobytes only; its throughput is compared, and its output checked against qmorph's
 # on the same part.
 #
-# usage: bench/lists/run_plain_list_bench.sh QMORPH [MEGABYTES] [RUNS] [PERL_MB]
+# usage: bench/lists/run_plain_list_bench.sh QMORPH [MEGABYTES] [RUNS] [PERL_KB]
 set -euo pipefail
 QMORPH=$(realpath "${1:?path to qmorph}")
 MB=${2:-40}
 RUNS=${3:-3}
-PERL_MB=${4:-1}
+PERL_KB=${4:-128}
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -22,7 +22,7 @@ python3 "$HERE/make_chinese_corpus.py" "$WORK/phrases.txt" "$WORK/chars.txt" "$W
 pairs=$(wc -l < "$WORK/st.list")
 bytes=$(stat -c %s "$WORK/text.txt")
 
-head -c $((PERL_MB * 1048576)) "$WORK/text.txt" | sed '$d' > "$WORK/part.txt"
+head -c $((PERL_KB * 1024)) "$WORK/text.txt" | sed '$d' > "$WORK/part.txt"
 pbytes=$(stat -c %s "$WORK/part.txt")
 
 best() {  # best wall time of RUNS runs of "$@" (stdin from $IN, stdout to $OUT)
@@ -49,7 +49,7 @@ mbps() { echo "scale=2; $1 / 1048576 / $2" | bc -l; }
 echo "plain list: $pairs pairs, text $(echo "scale=1; $bytes / 1048576" | bc) MB, best of $RUNS"
 printf "  qmorph  %7.2f s  %7s MB/s\n" "$tq" "$(mbps "$bytes" "$tq")"
 printf "  opencc  %7.2f s  %7s MB/s\n" "$to" "$(mbps "$bytes" "$to")"
-printf "  on the first %s MB: qmorph %.2f s, perl %.2f s (%s MB/s)\n" "$PERL_MB" "$tqp" "$tp" "$(mbps "$pbytes" "$tp")"
+printf "  on the first %s KB: qmorph %.2f s, perl %.2f s (%s MB/s)\n" "$PERL_KB" "$tqp" "$tp" "$(mbps "$pbytes" "$tp")"
 printf "  qmorph vs opencc: %.2fx   qmorph vs perl: %.2fx\n" \
   "$(echo "$to / $tq" | bc -l)" "$(echo "$tp / $tqp" | bc -l)"
 cmp -s "$WORK/part.qmorph" "$WORK/part.perl" && echo "  qmorph and perl outputs identical" \

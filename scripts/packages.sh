@@ -12,4 +12,4 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev googletest)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Benchmarks and the peers they compare against; never needed by the product.
 BENCH_PACKAGES=(libbenchmark-dev libpcre2-dev libonig-dev libicu-dev libboost-regex-dev
-                opencc libopencc-dev perl sed hyperfine)
+                opencc libopencc-dev perl sed hyperfine bc python3)

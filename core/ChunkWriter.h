@@ -29,6 +29,10 @@ public:
     return buf_;
   }
 
+  // Appends units straight to the output; only right after a Flush, whose result is then
+  // passed over.
+  void Append(const Char* p, size_t n) { out_.append(p, n); }
+
 private:
   std::basic_string<Char>& out_;
   Char buf_[kChunk];

@@ -3,11 +3,49 @@
 #include "core/AnsiCodePage.h"
 #include "core/ChunkWriter.h"
 
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
 bool IsJisByte(unsigned char b) { return b >= 0x21 && b <= 0x7E; }
+
+// How many bytes at p (n of them) are JIS bytes 0x21..0x7E.
+size_t JisByteRun(const unsigned char* p, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x21 - 1), above = _mm_set1_epi8(0x7E + 1);
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // Bytes from 0x80 are negative as signed and fail the first test.
+    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(in));
+    if (m != 0xFFFF) return k + static_cast<size_t>(__builtin_ctz(~m));
+  }
+#endif
+  while (k < n && IsJisByte(p[k])) ++k;
+  return k;
+}
+
+// How many bytes at p (n of them) are below 0x80 and not ESC.
+size_t AsciiRun(const unsigned char* p, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i esc = _mm_set1_epi8(kEsc);
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc))));
+    if (m != 0) return k + static_cast<size_t>(__builtin_ctz(m));
+  }
+#endif
+  while (k < n && p[k] < 0x80 && p[k] != kEsc) ++k;
+  return k;
+}
 
 // The JIS reading rules, handing Shift-JIS output to a sink: sink.Byte(b) for a single byte,
 // sink.Pair(j1, j2) for a complete kanji pair (whose Shift-JIS form is JisPairToSjis(j1, j2)).
@@ -75,15 +113,19 @@ void WalkJis(std::string_view bytes, Sink& sink) {
       escape = 1;
     } else if (mode == Mode::Kanji && held < 0) {
       // The common case: whole kanji pairs until the next escape or line end.
-      while (i + 1 < n && IsJisByte(p[i]) && IsJisByte(p[i + 1])) {
-        sink.Room();
-        sink.Pair(p[i], p[i + 1]);
-        i += 2;
-      }
+      const size_t pairs = JisByteRun(p + i, n - i) / 2;
+      sink.Pairs(p + i, pairs);
+      i += 2 * pairs;
       if (i < n) {
+        sink.Room();
         if (p[i] == kEsc) escape = 1;
         else ordinary(p[i]);
       }
+    } else if (mode == Mode::Ascii && b != kEsc && b < 0x80 && sink.Plain()) {
+      // Text between escapes: copied as a run.
+      const size_t run = AsciiRun(p + i, n - i);
+      sink.Bytes(p + i, run);
+      i += run - 1;
     } else {
       ordinary(b);
     }
@@ -102,6 +144,18 @@ public:
     const uint16_t s = JisPairToSjis(j1, j2);
     *o_++ = static_cast<char>(s >> 8);
     *o_++ = static_cast<char>(s & 0xFF);
+  }
+  bool Plain() const { return true; }
+  void Bytes(const unsigned char* p, size_t n) {
+    w_.Flush(o_);
+    w_.Append(reinterpret_cast<const char*>(p), n);
+    o_ = w_.Start();
+  }
+  void Pairs(const unsigned char* p, size_t count) {
+    for (size_t k = 0; k < count; ++k, p += 2) {
+      Room();
+      Pair(p[0], p[1]);
+    }
   }
   void Finish() { w_.Flush(o_); }
 
@@ -147,12 +201,57 @@ public:
     const char16_t c = t_.pair[s];
     *o_++ = c ? c : u'?';
   }
+  // Whether no Shift-JIS lead byte is waiting for its trail byte.
+  bool Plain() const { return lead_ < 0; }
+  // Bytes below 0x80, while Plain: each is its own character.
+  void Bytes(const unsigned char* p, size_t n) {
+    while (n > 0) {
+      Room();
+      const size_t step = n < CChunkWriter<char16_t>::kSlack ? n : CChunkWriter<char16_t>::kSlack;
+      for (size_t k = 0; k < step; ++k) o_[k] = p[k];
+      o_ += step;
+      p += step;
+      n -= step;
+    }
+  }
+  // Whole kanji pairs.
+  void Pairs(const unsigned char* p, size_t count) {
+    for (; count > 0 && lead_ >= 0; --count, p += 2) {
+      Room();
+      Pair(p[0], p[1]);
+    }
+    const char16_t* table = JisTable();
+    while (count > 0) {
+      Room();
+      const size_t step = count < 8 ? count : 8;
+      for (size_t k = 0; k < step; ++k) o_[k] = table[(p[2 * k] - 0x21) * 94 + (p[2 * k + 1] - 0x21)];
+      o_ += step;
+      p += 2 * step;
+      count -= step;
+    }
+  }
   void Finish() {
     if (lead_ >= 0) *o_++ = u'?';
     w_.Flush(o_);
   }
 
 private:
+  // The character of every JIS X 0208 row and cell through the code page, "?" where it has
+  // none: what Pair gives when no lead byte is waiting.
+  static const char16_t* JisTable() {
+    static const std::unique_ptr<char16_t[]> table = [] {
+      const AnsiCodePageTables& t = AnsiTables();
+      auto units = std::make_unique<char16_t[]>(94 * 94);
+      for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1)
+        for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
+          const char16_t c = t.pair[JisPairToSjis(static_cast<unsigned char>(j1), static_cast<unsigned char>(j2))];
+          units[(j1 - 0x21) * 94 + (j2 - 0x21)] = c ? c : u'?';
+        }
+      return units;
+    }();
+    return table.get();
+  }
+
   const AnsiCodePageTables& t_;
   CChunkWriter<char16_t> w_;
   char16_t* o_;

@@ -9,6 +9,10 @@
 #include "core/JisCodec.h"
 #include "core/UnitScan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
@@ -102,6 +106,33 @@ namespace {
 
 bool Continues(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+#if defined(__SSE2__)
+// Sixteen bytes below 0x80 to sixteen units at o.
+inline void WidenSixteen(__m128i v, char16_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+}
+
+// How many whole three-byte sequences (lead E0..EF, two continuation bytes) the sixteen bytes
+// start with, at most five.
+inline unsigned ThreeByteGroups(__m128i v) {
+  const __m128i mask = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+  const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, 0);
+  const unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), want)));
+  // The first failing byte ends the run of whole groups.
+  const unsigned failed = static_cast<unsigned>(__builtin_ctz(~ok | 0x8000u));
+  return failed / 3;
+}
+
+// Decodes five three-byte sequences at p into o, whether or not all of them are whole: the
+// caller advances past the ones that are.
+inline void DecodeFiveThreeByte(const unsigned char* p, char16_t* o) {
+  for (int g = 0; g < 5; ++g, p += 3)
+    o[g] = static_cast<char16_t>((p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu));
+}
+#endif
+
 // Lenient UTF-8 decoding into out. With kCheck it also applies the IsUtf8 test on the way and
 // gives up, returning false, at the first byte that fails it; *multiByte then tells whether a
 // multi-byte sequence was seen. So detecting and decoding a UTF-8 file is one pass.
@@ -117,6 +148,29 @@ bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
   size_t i = 0;
   while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if ((high & 1) == 0) {
+        // ASCII up to the first byte with its high bit: all sixteen are widened, the rest of the
+        // slack is overwritten by the next step.
+        WidenSixteen(v, o);
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high | 0x10000u));
+        o += ascii;
+        i += ascii;
+        continue;
+      }
+      // Japanese text: up to five three-byte sequences checked at once.
+      if (const unsigned groups = ThreeByteGroups(v)) {
+        if constexpr (kCheck) multi = true;
+        DecodeFiveThreeByte(p + i, o);
+        o += groups;
+        i += 3 * groups;
+        continue;
+      }
+    }
+#endif
     const unsigned b = p[i];
     if (b < 0x80) {
       if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once

@@ -1,19 +1,33 @@
 #pragma once
-// Finding one UTF-16 code unit in a long text, four units per 64-bit step (the search for line
-// feeds when the line index is built, for NUL when text comes in).
+// Finding one UTF-16 code unit in a long text (the search for line feeds when the line index is
+// built, for NUL when text comes in): sixteen units per step with SSE2, which every x86-64 has,
+// four per 64-bit step elsewhere.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Offset of the first `unit` in p[from, n), or n when there is none.
 inline size_t FindUnit(const char16_t* p, size_t from, size_t n, char16_t unit) {
-  const uint64_t pattern = 0x0001000100010001ull * unit;
   size_t i = from;
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi16(static_cast<short>(unit));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+    const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(a, pattern), _mm_cmpeq_epi16(b, pattern));
+    if (const int mask = _mm_movemask_epi8(hits)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  const uint64_t pattern64 = 0x0001000100010001ull * unit;
   for (; i + 4 <= n; i += 4) {
     uint64_t v;
     std::memcpy(&v, p + i, sizeof v);
-    v ^= pattern;  // a lane equal to unit is now zero
+    v ^= pattern64;  // a lane equal to unit is now zero
     if ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) break;
   }
   for (; i < n; ++i)

@@ -1,0 +1,165 @@
+// The codecs read and write sixteen bytes or units at a time where they can. These tests hold
+// each codec to a plain one-unit-at-a-time rendering of its rules on long random and hostile
+// inputs, cut at every offset so that every sequence falls across every block boundary.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/AnsiCodePage.h"
+#include "core/JisCodec.h"
+#include "core/TextDecoder.h"
+#include "core/TextEncoder.h"
+#include "core/UnitScan.h"
+#include "tests/core/JisReference.h"
+
+namespace {
+
+// Lenient UTF-8, one byte at a time. With check, fails at the first byte IsUtf8 rejects and
+// sets *multi when a multi-byte sequence was seen.
+bool ReferenceUtf8(const std::string& bytes, bool check, std::u16string& out, bool* multi) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  out.clear();
+  *multi = false;
+  size_t i = 0;
+  while (i < n) {
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    const size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (check) {
+      if (follow == 0 || b >= 0xF8) return false;
+      *multi = true;
+      for (size_t k = 1; k <= follow && i + k < n; ++k)
+        if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    if (follow == 0) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    if (i + follow >= n) break;
+    uint32_t v = b & (follow == 1 ? 0x1Fu : follow == 2 ? 0x0Fu : 0x07u);
+    for (size_t k = 1; k <= follow; ++k) v = v << 6 | (p[i + k] & 0x3Fu);
+    i += follow + 1;
+    if (v >= 0x10000) {
+      v -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + ((v >> 10) & 0xFFFF));
+      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(v);
+    }
+  }
+  return true;
+}
+
+// Mostly Japanese-like UTF-8 with ASCII runs, and now and then a piece that breaks a fast path:
+// a cut or broken sequence, a stray continuation, a zero byte, an invalid lead.
+std::string RandomUtf8(std::mt19937& rng, size_t pieces, bool hostile) {
+  static const char* const kPieces[] = {"\xE3\x81\x82", "\xE6\x97\xA5", "\xEF\xBD\xB1", "\xE3\x80\x81",
+                                        "abc ", "x", "\r\n", "\n", "\xC3\xA9", "\xF0\x9F\x98\x80"};
+  static const std::string kHostile[] = {"\xE3\x81", "\xE3", "\x80", "\xBF", "\xE3\x41\x82", "\xE3\x81\x41",
+                                         "\xF8", "\xFF", "\xC0\x80", std::string(1, '\0'),
+                                         "\xED\xA0\x80", "\xF4\x8F\xBF\xBF", "\xC3"};
+  std::string s;
+  for (size_t k = 0; k < pieces; ++k) {
+    if (hostile && rng() % 16 == 0) {
+      s += kHostile[rng() % std::size(kHostile)];
+    } else {
+      // Runs of one kind, as real text has them.
+      const char* piece = kPieces[rng() % std::size(kPieces)];
+      for (unsigned r = 1 + rng() % 8; r > 0; --r) s += piece;
+    }
+  }
+  return s;
+}
+
+TEST(CodecFastPaths, Utf8AgreesWithTheByteByByteRules) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    const std::string whole = RandomUtf8(rng, 4 + rng() % 20, round % 2 == 1);
+    // Every start offset puts every sequence at every place in a block; every length cuts the
+    // last sequence everywhere.
+    for (size_t from = 0; from < std::min<size_t>(whole.size(), 17); ++from) {
+      for (size_t to : {whole.size(), whole.size() - (whole.size() - from) / 3, from + (whole.size() - from) / 2}) {
+        const std::string bytes = whole.substr(from, to - from);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        std::u16string plain, checked;
+        bool multi = false, ignored = false;
+        ReferenceUtf8(bytes, false, plain, &ignored);
+        const bool valid = ReferenceUtf8(bytes, true, checked, &multi);
+        ASSERT_EQ(DecodeUtf8(bytes), plain);
+        ASSERT_EQ(IsUtf8(bytes), valid && multi);
+        if (bytes.size() >= 2 && (bytes[0] & 0x80) == 0) {  // no mark can start it
+          CTextDecoder decoder(kLanguageJapanese);
+          decoder.Decode(bytes);
+          if (valid && multi) {
+            ASSERT_EQ(decoder.encoding(), Utf8);
+            ASSERT_EQ(decoder.text(), plain);
+          } else {
+            ASSERT_NE(decoder.encoding(), Utf8);
+          }
+          const size_t nul = plain.find(u'\0');
+          if (decoder.encoding() == Utf8) {
+            ASSERT_EQ(decoder.nulPosition(), nul);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CodecFastPaths, FindUnitFindsTheFirstAtEveryOffset) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    std::u16string text(rng() % 80, u'a');
+    for (char16_t& c : text) c = rng() % 9 == 0 ? u'\n' : rng() % 5 == 0 ? u'\u0A0A' : u'\u3042';
+    for (size_t from = 0; from <= text.size(); ++from) {
+      for (char16_t unit : {u'\n', u'\u0A0A', u'\0'}) {
+        const size_t found = text.find(unit, from);
+        ASSERT_EQ(FindUnit(text.data(), from, text.size(), unit), found == std::u16string::npos ? text.size() : found)
+            << round << " from " << from;
+      }
+    }
+  }
+}
+
+// JIS as mail and old files have it, with runs long enough for the block readers, and now and
+// then a stray high byte (which the code page reads as a lead byte), an odd kanji byte, an
+// unknown or cut escape.
+std::string RandomJis(std::mt19937& rng, size_t pieces) {
+  static const std::string kPieces[] = {"\x1B$B", "\x1B(B", "\x1B(I", "\x1B$@", "\x1B(J", "0!$\"F|", "\x21\x21\x7E\x7E",
+                                        "hello world ", "\r\n", "1234", "\x82", "\x88\x9F", "\xB1", "\x1B(Z",
+                                        "\x1B$", "\x1B", "\x7F", std::string(1, '\0'), "$", "\x20"};
+  std::string s;
+  for (size_t k = 0; k < pieces; ++k) {
+    const size_t which = rng() % std::size(kPieces);
+    // Text pieces come in runs; escapes and hostile bytes alone.
+    for (unsigned r = which == 5 || which == 7 ? 1 + rng() % 10 : 1; r > 0; --r) s += kPieces[which];
+  }
+  return s;
+}
+
+TEST(CodecFastPaths, JisAgreesWithTheByteByByteRules) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 300; ++round) {
+    const std::string whole = RandomJis(rng, 4 + rng() % 24);
+    for (size_t from = 0; from < std::min<size_t>(whole.size(), 17); ++from) {
+      for (size_t to : {whole.size(), whole.size() - (whole.size() - from) / 3}) {
+        const std::string bytes = whole.substr(from, to - from);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const std::string sjis = ReferenceJisToSjis(bytes);
+        ASSERT_EQ(JisToSjis(bytes), sjis);
+        ASSERT_EQ(DecodeJis(bytes), AnsiDecode(sjis));
+      }
+    }
+  }
+}
+
+}  // namespace

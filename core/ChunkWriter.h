@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/HugePages.h"
+
 template <typename Char>
 class CChunkWriter {
 public:
@@ -17,7 +19,10 @@ public:
   static constexpr size_t kSlack = 16;  // the most units one step may write
 
   // Units are appended to what out already holds; bound is how many more there can be.
-  CChunkWriter(std::basic_string<Char>& out, size_t bound) : out_(out) { out_.reserve(out_.size() + bound); }
+  CChunkWriter(std::basic_string<Char>& out, size_t bound) : out_(out) {
+    out_.reserve(out_.size() + bound);
+    AdviseHugePages(out_.data() + out_.size(), bound * sizeof(Char));
+  }
   CChunkWriter(const CChunkWriter&) = delete;
   CChunkWriter& operator=(const CChunkWriter&) = delete;
 

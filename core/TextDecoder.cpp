@@ -243,14 +243,23 @@ std::u16string DecodeUtf8(std::string_view bytes) {
 
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   const size_t units = bytes.size() / 2;  // an odd final byte is ignored
-  std::u16string out(units, u'\0');
+  std::u16string out;
+  CChunkWriter<char16_t> w(out, units);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (!bigEndian) {
-    std::memcpy(out.data(), p, units * 2);
-  } else {
-    char16_t* o = out.data();
-    for (size_t k = 0; k < units; ++k)
-      o[k] = static_cast<char16_t>(p[2 * k] << 8 | p[2 * k + 1]);
+  // Through the writer's buffer rather than a zero-filled string: the bytes need not be aligned
+  // for char16_t, and the text is written once.
+  constexpr size_t kStep = CChunkWriter<char16_t>::kChunk - CChunkWriter<char16_t>::kSlack;
+  for (size_t done = 0; done < units;) {
+    const size_t step = units - done < kStep ? units - done : kStep;
+    char16_t* o = w.Start();
+    if (!bigEndian) {
+      std::memcpy(o, p + 2 * done, step * 2);
+    } else {
+      for (size_t k = 0; k < step; ++k)
+        o[k] = static_cast<char16_t>(p[2 * (done + k)] << 8 | p[2 * (done + k) + 1]);
+    }
+    w.Flush(o + step);
+    done += step;
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include "core/AnsiCodePage.h"
 #include "core/ChunkWriter.h"
 #include "core/EucTables.h"
+#include "core/HugePages.h"
 
 void AppendUtf8(std::u16string_view text, std::string& out) {
   CChunkWriter<char> w(out, text.size() * 3);
@@ -46,6 +47,8 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
 
 void AppendUtf16(std::u16string_view text, bool bigEndian, std::string& out) {
   if (!bigEndian) {
+    out.reserve(out.size() + text.size() * 2);
+    AdviseHugePages(out.data() + out.size(), text.size() * 2);
     out.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     return;
   }

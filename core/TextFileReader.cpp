@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/HugePages.h"
 #include "core/MessageSink.h"
 #include "core/TextDecoder.h"
 #include "core/Utf.h"
@@ -23,6 +24,7 @@ int64_t ModificationTime(const struct stat& st) {
 int ReadFd(int fd, std::string& bytes, size_t sizeHint) {
   bytes.clear();
   bytes.reserve(sizeHint);
+  AdviseHugePages(bytes.data(), sizeHint);
   static constexpr size_t kChunk = 1 << 16;
   char chunk[kChunk];
   while (true) {

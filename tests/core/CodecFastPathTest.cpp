@@ -162,4 +162,29 @@ TEST(CodecFastPaths, JisAgreesWithTheByteByByteRules) {
   }
 }
 
+// UTF-16 goes through the output in blocks of some thousands of units: sizes on both sides of
+// a block, odd byte counts, and input that starts at an odd address.
+TEST(CodecFastPaths, Utf16AcrossBlocksAndAlignments) {
+  std::mt19937 rng(16);
+  std::string storage(2 * 20000 + 3, ' ');
+  for (char& c : storage) c = static_cast<char>(rng());
+  for (size_t bytes : {0u, 1u, 2u, 3u, 16351u, 16352u, 16353u, 16354u, 32705u, 40000u}) {
+    for (size_t from : {0u, 1u}) {
+      const std::string_view in(storage.data() + from, bytes);
+      for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(std::to_string(bytes) + (bigEndian ? " be" : " le") + " from " + std::to_string(from));
+        std::u16string expected;
+        for (size_t k = 0; k + 1 < in.size(); k += 2) {
+          const auto a = static_cast<unsigned char>(in[k]), b = static_cast<unsigned char>(in[k + 1]);
+          expected += static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
+        }
+        ASSERT_EQ(DecodeUtf16(in, bigEndian), expected);
+        std::string back;
+        AppendUtf16(expected, bigEndian, back);
+        ASSERT_EQ(back, in.substr(0, in.size() / 2 * 2));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "batch/RunJournal.h"
 #include "cli/ApplyOptions.h"
 #include "cli/UnifiedDiff.h"
+#include "cli/Watchdog.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
 #include "core/TextEncoding.h"
@@ -46,46 +47,6 @@ int Fail(const std::string& reason) {
   return 1;
 }
 
-// Interrupts a worker's engine when its file takes longer than the time limit.
-class Watchdog {
-public:
-  Watchdog(std::size_t workers, double seconds)
-      : limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
-        slots_(workers) {
-    if (seconds > 0) thread_ = std::thread([this] { Run(); });
-  }
-  ~Watchdog() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::atomic<bool>& Flag(std::size_t worker) { return slots_[worker].cancel; }
-  void Start(std::size_t worker) {
-    slots_[worker].cancel = false;
-    slots_[worker].deadline = (Clock::now() + limit_).time_since_epoch().count();
-  }
-  void Stop(std::size_t worker) { slots_[worker].deadline = 0; }
-
-private:
-  struct Slot {
-    std::atomic<bool> cancel{false};
-    std::atomic<Clock::rep> deadline{0};
-  };
-  void Run() {
-    while (!done_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Clock::rep now = Clock::now().time_since_epoch().count();
-      for (Slot& s : slots_) {
-        Clock::rep d = s.deadline.load();
-        if (d != 0 && now > d) s.cancel = true;
-      }
-    }
-  }
-  Clock::duration limit_;
-  std::vector<Slot> slots_;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 struct Context {
   ApplyOptions options;
   QuillmorphSettings settings;
@@ -101,6 +62,10 @@ struct Context {
 };
 
 std::string PathText(const fs::path& p) { return p.native(); }
+
+std::string Replacements(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " replacement" : " replacements");
+}
 
 // Loads a list file named on the command line into a step.
 bool LoadListFile(const ApplyStepArg& arg, BatchStep& step, std::string& error) {
@@ -332,7 +297,7 @@ int RunFiles(const Context& c) {
     switch (r.outcome) {
       case FileOutcome::Changed: {
         ++changed;
-        std::string count = r.replacements ? " (" + std::to_string(*r.replacements) + " replacements)" : "";
+        std::string count = r.replacements ? " (" + Replacements(*r.replacements) + ")" : "";
         if (r.replacements) replacements += *r.replacements; else countsKnown = false;
         if (o.diff) {
           std::string d = UnifiedDiff(Utf16ToUtf8(r.before), Utf16ToUtf8(r.after), path, path);
@@ -364,7 +329,7 @@ int RunFiles(const Context& c) {
   if (journal) journal->Finish();
 
   if (!o.quiet) {
-    std::string total = countsKnown && changed ? ", " + std::to_string(replacements) + " replacements" : "";
+    std::string total = countsKnown && changed ? ", " + Replacements(replacements) : "";
     std::fprintf(stderr, "qmorph: %zu %s%s, %zu unchanged, %zu skipped\n", changed,
                  o.dryRun ? "would change" : "changed", total.c_str(), unchanged, skipped);
   }

@@ -97,7 +97,7 @@ TEST_F(QmorphTest, RewritesATreeReportsInOrderAndUndoes) {
 
   ProcessResult dry = Qmorph({"apply", "--dry-run", "-R", "--mask", "*.txt", "-p", "cat", "dog", "t"});
   EXPECT_EQ(dry.status, 0) << dry.err;
-  EXPECT_EQ(dry.out, "would change: t/a/b/x.txt (2 replacements)\nwould change: t/a/y.txt (1 replacements)\n");
+  EXPECT_EQ(dry.out, "would change: t/a/b/x.txt (2 replacements)\nwould change: t/a/y.txt (1 replacement)\n");
   EXPECT_EQ(TempDir::Read(x), "cat cat\n");
 
   ProcessResult diff = Qmorph({"apply", "--dry-run", "--diff", "-p", "cat", "dog", "t/a/y.txt"});
@@ -105,8 +105,8 @@ TEST_F(QmorphTest, RewritesATreeReportsInOrderAndUndoes) {
 
   ProcessResult run = Qmorph({"apply", "-R", "--mask", "*.txt; *.htm", "-p", "cat", "dog", "t"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "changed: t/a/b/x.txt (2 replacements)\nchanged: t/a/y.txt (1 replacements)\n"
-                     "changed: t/a/z.htm (1 replacements)\n");
+  EXPECT_EQ(run.out, "changed: t/a/b/x.txt (2 replacements)\nchanged: t/a/y.txt (1 replacement)\n"
+                     "changed: t/a/z.htm (1 replacement)\n");
   EXPECT_NE(run.err.find("skipped t/a/bin.txt"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("3 changed, 4 replacements, 1 unchanged, 1 skipped"), std::string::npos) << run.err;
   EXPECT_EQ(TempDir::Read(x), "dog dog\n");

@@ -40,11 +40,23 @@ int Ink(const QImage& image, QRect rect, QColor background) {
   return n;
 }
 
+// Pixels of the pale blue of tab and CR glyphs: light, and clearly bluer than red (the marks'
+// colour is darker).
+int Bluish(const QImage& image, QRect rect) {
+  int n = 0;
+  rect = rect.intersected(image.rect());
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (const QColor c = image.pixelColor(x, y); c.blue() > 240 && c.red() > 190 && c.blue() - c.red() > 12) ++n;
+  return n;
+}
+
 class PaintTest : public ::testing::Test {
 protected:
-  void Make(const std::u16string& body, bool crlf = true) {
+  void Make(const std::u16string& body, bool crlf = true, bool marks = false) {
     text_.SetText(body);
     ViewSettings settings;
+    settings.showSpace = settings.showFullSpace = settings.showTab = marks;
     settings.crlfMode = crlf;
     settings.tabSize = 4;
     settings.font = QFont(QStringLiteral("DejaVu Sans Mono"));
@@ -117,7 +129,7 @@ TEST_F(PaintTest, CrIsHiddenInCrLfModeAndDrawnInLfMode) {
     const int arrowCell = crlf ? 1 : 2;
     EXPECT_GT(Count(image, Cell(arrowCell, 0), mark), 3);
     EXPECT_EQ(Count(image, Cell(crlf ? 2 : 1, 0), mark), 0);
-    if (!crlf) { EXPECT_GT(Count(image, Cell(1, 0), FromRef(0xFFDCDC), 60), 0); }
+    EXPECT_EQ(Bluish(image, Cell(1, 0)) > 0, !crlf);  // the CR's glyph only in LF mode
   }
 }
 
@@ -193,6 +205,29 @@ TEST_F(PaintTest, HidingLineNumbersMovesTheText) {
   EXPECT_LT(L().leftMargin, before);
   EXPECT_EQ(L().leftMargin, static_cast<int>(L().charWidth * 1.5));
   EXPECT_GT(Ink(image, Cell(0, 0), Qt::white), 0);
+}
+
+TEST_F(PaintTest, BracketPairAtTheCaretIsRed) {
+  Make(u"f(a) (b)");
+  view_->SetCaret(2);  // just after "("
+  QImage image = Render();
+  const QColor red(255, 0, 0);
+  EXPECT_GT(Count(image, Cell(1, 0), red, 80), 0);
+  EXPECT_GT(Count(image, Cell(3, 0), red, 80), 0);
+  EXPECT_EQ(Count(image, Cell(5, 0), red, 80), 0);  // another pair stays black
+  EXPECT_EQ(Count(image, Cell(0, 0), red, 80), 0);
+}
+
+TEST_F(PaintTest, WhitespaceMarksFollowTheSettings) {
+  for (bool marks : {false, true}) {
+    SCOPED_TRACE(marks ? "marks shown" : "marks hidden");
+    Make(u"a b　c	d", true, marks);
+    QImage image = Render();
+    const QColor mark = FromRef(0xCDAAAA);
+    EXPECT_EQ(Count(image, Cell(1, 0), mark) > 2, marks);                   // the space
+    EXPECT_EQ(Count(image, Cell(3, 0).united(Cell(4, 0)), mark) > 4, marks);  // the full-width space
+    EXPECT_EQ(Bluish(image, Cell(6, 0)) > 0, marks);  // the tab's glyph
+  }
 }
 
 TEST_F(PaintTest, BookmarkedLineShowsM) {

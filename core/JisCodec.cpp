@@ -83,6 +83,18 @@ void WalkJis(std::string_view bytes, Sink& sink) {
 
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
+  // A whole escape that changes the mode, taken in one step: sets the mode, moves i to its
+  // last byte and returns true. Anything else goes through the escape states byte by byte.
+  auto knownEscape = [&](size_t& i) {
+    if (i + 2 >= n) return false;
+    const unsigned char e1 = p[i + 1], e2 = p[i + 2];
+    if (e1 == '$' && (e2 == 'B' || e2 == '@')) mode = Mode::Kanji;
+    else if (e1 == '(' && (e2 == 'B' || e2 == 'J' || e2 == 'H')) mode = Mode::Ascii;
+    else if (e1 == '(' && e2 == 'I') mode = Mode::Kana;
+    else return false;
+    i += 2;
+    return true;
+  };
   for (size_t i = 0; i < n; ++i) {
     sink.Room();
     const unsigned char b = p[i];
@@ -110,7 +122,7 @@ void WalkJis(std::string_view bytes, Sink& sink) {
       }
     } else if (b == kEsc) {
       flushHeld();
-      escape = 1;
+      if (!knownEscape(i)) escape = 1;
     } else if (mode == Mode::Kanji && held < 0) {
       // The common case: whole kanji pairs until the next escape or line end.
       const size_t pairs = JisByteRun(p + i, n - i) / 2;
@@ -118,7 +130,9 @@ void WalkJis(std::string_view bytes, Sink& sink) {
       i += 2 * pairs;
       if (i < n) {
         sink.Room();
-        if (p[i] == kEsc) escape = 1;
+        if (p[i] == kEsc) {
+          if (!knownEscape(i)) escape = 1;
+        }
         else ordinary(p[i]);
       }
     } else if (mode == Mode::Ascii && b != kEsc && b < 0x80 && sink.Plain()) {

@@ -106,7 +106,12 @@ bool AppendText(std::u16string_view text, TextEncoding encoding, CJisWriter& jis
   switch (encoding) {
     case Utf16Be: AppendUtf16(text, true, out); return true;
     case Utf16Le: AppendUtf16(text, false, out); return true;
-    case Ansi: out.append(AnsiEncode(text, &lossy)); return !lossy;
+    case Ansi: {
+      std::string bytes = AnsiEncode(text, &lossy);
+      if (out.empty()) out = std::move(bytes);  // the usual case: no copy of the whole text
+      else out.append(bytes);
+      return !lossy;
+    }
     case Jis: {
       bool complete = jis.Write(AnsiEncode(text, &lossy), out);
       return complete && !lossy;

@@ -126,7 +126,7 @@ void WalkJis(std::string_view bytes, Sink& sink) {
     } else if (mode == Mode::Kanji && held < 0) {
       // The common case: whole kanji pairs until the next escape or line end.
       const size_t pairs = JisByteRun(p + i, n - i) / 2;
-      sink.Pairs(p + i, pairs);
+      sink.Pairs(p + i, pairs, n - i);
       i += 2 * pairs;
       if (i < n) {
         sink.Room();
@@ -138,7 +138,7 @@ void WalkJis(std::string_view bytes, Sink& sink) {
     } else if (mode == Mode::Ascii && b != kEsc && b < 0x80 && sink.Plain()) {
       // Text between escapes: copied as a run.
       const size_t run = AsciiRun(p + i, n - i);
-      sink.Bytes(p + i, run);
+      sink.Bytes(p + i, run, n - i);
       i += run - 1;
     } else {
       ordinary(b);
@@ -160,12 +160,12 @@ public:
     *o_++ = static_cast<char>(s & 0xFF);
   }
   bool Plain() const { return true; }
-  void Bytes(const unsigned char* p, size_t n) {
+  void Bytes(const unsigned char* p, size_t n, size_t) {
     w_.Flush(o_);
     w_.Append(reinterpret_cast<const char*>(p), n);
     o_ = w_.Start();
   }
-  void Pairs(const unsigned char* p, size_t count) {
+  void Pairs(const unsigned char* p, size_t count, size_t) {
     for (size_t k = 0; k < count; ++k, p += 2) {
       Room();
       Pair(p[0], p[1]);
@@ -217,20 +217,33 @@ public:
   }
   // Whether no Shift-JIS lead byte is waiting for its trail byte.
   bool Plain() const { return lead_ < 0; }
-  // Bytes below 0x80, while Plain: each is its own character.
-  void Bytes(const unsigned char* p, size_t n) {
+  // n bytes below 0x80, while Plain: each is its own character. avail bytes can be read at p.
+  // Where sixteen can be read, sixteen are widened whatever n is and the slack takes the rest:
+  // no loop whose length changes with every run.
+  void Bytes(const unsigned char* p, size_t n, size_t avail) {
     while (n > 0) {
       Room();
-      const size_t step = n < CChunkWriter<char16_t>::kSlack ? n : CChunkWriter<char16_t>::kSlack;
-      for (size_t k = 0; k < step; ++k) o_[k] = p[k];
+      const size_t step = n < 16 ? n : 16;
+#if defined(__SSE2__)
+      if (avail >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o_), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o_ + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+      } else
+#endif
+      {
+        for (size_t k = 0; k < step; ++k) o_[k] = p[k];
+      }
       o_ += step;
       p += step;
       n -= step;
+      avail -= step;
     }
   }
-  // Whole kanji pairs.
-  void Pairs(const unsigned char* p, size_t count) {
-    for (; count > 0 && lead_ >= 0; --count, p += 2) {
+  // count whole kanji pairs; avail bytes can be read at p. Eight pairs are looked up at a time
+  // where sixteen bytes can be read, whatever count is (as Bytes does).
+  void Pairs(const unsigned char* p, size_t count, size_t avail) {
+    for (; count > 0 && lead_ >= 0; --count, p += 2, avail -= 2) {
       Room();
       Pair(p[0], p[1]);
     }
@@ -238,10 +251,15 @@ public:
     while (count > 0) {
       Room();
       const size_t step = count < 8 ? count : 8;
-      for (size_t k = 0; k < step; ++k) o_[k] = table[(p[2 * k] - 0x21) * 94 + (p[2 * k + 1] - 0x21)];
+      if (avail >= 16) {
+        for (size_t k = 0; k < 8; ++k) o_[k] = table[(p[2 * k] & 0x7Fu) << 7 | (p[2 * k + 1] & 0x7Fu)];
+      } else {
+        for (size_t k = 0; k < step; ++k) o_[k] = table[(p[2 * k] & 0x7Fu) << 7 | (p[2 * k + 1] & 0x7Fu)];
+      }
       o_ += step;
       p += 2 * step;
       count -= step;
+      avail -= 2 * step;
     }
   }
   void Finish() {
@@ -251,15 +269,16 @@ public:
 
 private:
   // The character of every JIS X 0208 row and cell through the code page, "?" where it has
-  // none: what Pair gives when no lead byte is waiting.
+  // none: what Pair gives when no lead byte is waiting. Indexed by the two bytes' low seven
+  // bits, so that a lookup past the end of a run reads the table, not past it.
   static const char16_t* JisTable() {
     static const std::unique_ptr<char16_t[]> table = [] {
       const AnsiCodePageTables& t = AnsiTables();
-      auto units = std::make_unique<char16_t[]>(94 * 94);
+      auto units = std::make_unique<char16_t[]>(128 * 128);
       for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1)
         for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
           const char16_t c = t.pair[JisPairToSjis(static_cast<unsigned char>(j1), static_cast<unsigned char>(j2))];
-          units[(j1 - 0x21) * 94 + (j2 - 0x21)] = c ? c : u'?';
+          units[j1 << 7 | j2] = c ? c : u'?';
         }
       return units;
     }();

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <memory>
 
 namespace {
@@ -152,22 +156,37 @@ std::string AnsiEncode(std::u16string_view text, bool* lossy) {
   CChunkWriter<char> w(result, text.size() * 2);
   char* o = w.Start();
   bool lost = false;
-  for (char16_t c : text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
+#if defined(__SSE2__)
+    if (p[i] < 0x80 && i + 8 <= n) {
+      // ASCII, which the code page writes as itself: as many of the next eight units as are
+      // ASCII are packed at once (all eight are stored; the slack takes the rest).
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i wide = _mm_cmpgt_epi16(_mm_xor_si128(v, _mm_set1_epi16(-0x8000)), _mm_set1_epi16(0x7F - 0x8000));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(wide)) | 0x10000u)) / 2;
+      o += ascii;
+      i += ascii;
       continue;
     }
-    uint16_t v = t.encode[c];
+#endif
+    const char16_t c = p[i++];
+    const uint16_t v = c < 0x80 ? c : t.encode[c];
     if (v == AnsiCodePageTables::kUnmapped) {
       *o++ = '?';
       lost = true;
-    } else if (v < 0x100) {
-      *o++ = static_cast<char>(v);
-    } else {
-      *o++ = static_cast<char>(v >> 8);
-      *o++ = static_cast<char>(v & 0xFF);
+      continue;
     }
+    // One byte, or lead and trail: both stored, the second passed over for a single byte. No
+    // branch on the length, which changes all the time in Japanese text.
+    const bool pair = v >= 0x100;
+    o[0] = static_cast<char>(pair ? v >> 8 : v);
+    o[1] = static_cast<char>(v & 0xFF);
+    o += 1 + pair;
   }
   w.Flush(o);
   if (lossy) *lossy = lost;

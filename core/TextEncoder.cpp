@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/AnsiCodePage.h"
 #include "core/ChunkWriter.h"
 #include "core/EucTables.h"
@@ -67,21 +71,35 @@ bool AppendEuc(std::u16string_view text, std::string& out) {
   CChunkWriter<char> w(out, text.size() * 2);
   char* o = w.Start();
   bool complete = true;
-  for (char16_t c : text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
-    if (c >= 0x01 && c <= 0x7F) {
-      *o++ = static_cast<char>(c);
+#if defined(__SSE2__)
+    if (p[i] - 1u < 0x7Fu && i + 8 <= n) {
+      // U+0001..U+007F are written as themselves: as many of the next eight as are such are
+      // packed at once (all eight are stored; the slack takes the rest).
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i biased = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(1)), _mm_set1_epi16(-0x8000));
+      const __m128i other = _mm_cmpgt_epi16(biased, _mm_set1_epi16(0x7E - 0x8000));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(other)) | 0x10000u)) / 2;
+      o += ascii;
+      i += ascii;
       continue;
     }
-    const uint16_t code = direct[c];  // half-width katakana are in the table as 8E xx
-    if (code == 0) {
-      complete = false;  // no EUC form: left out
-    } else if (code < 0x100) {
-      *o++ = static_cast<char>(code);
-    } else {
-      *o++ = static_cast<char>(code >> 8);
-      *o++ = static_cast<char>(code & 0xFF);
-    }
+#endif
+    const char16_t c = p[i++];
+    // Half-width katakana are in the table as 8E xx; 0 means no EUC form (U+0000 included):
+    // left out.
+    const uint16_t code = c - 1u < 0x7Fu ? c : direct[c];
+    complete &= code != 0;
+    // Both bytes stored, as many kept as the code has: no branch on the length.
+    const bool pair = code >= 0x100;
+    o[0] = static_cast<char>(pair ? code >> 8 : code);
+    o[1] = static_cast<char>(code & 0xFF);
+    o += (code != 0) + pair;
   }
   w.Flush(o);
   return complete;

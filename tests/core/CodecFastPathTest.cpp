@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/AnsiCodePage.h"
+#include "core/EucTables.h"
 #include "core/JisCodec.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
@@ -182,6 +183,102 @@ TEST(CodecFastPaths, Utf16AcrossBlocksAndAlignments) {
         std::string back;
         AppendUtf16(expected, bigEndian, back);
         ASSERT_EQ(back, in.substr(0, in.size() / 2 * 2));
+      }
+    }
+  }
+}
+
+// Japanese-like UTF-16 in runs, with units the encodings cannot hold, NUL, surrogates and the
+// last units of the ranges the block paths test.
+std::u16string RandomUtf16(std::mt19937& rng, size_t pieces) {
+  static const std::u16string kPieces[] = {u"\u3042\u65E5\u672C", u"abc ", u"\r\n", u"\uFF71\uFF9F", u"\u00E9",
+                                           u"\u2225", u"\u2170", u"\U0001F600", std::u16string(1, u'\0'),
+                                           u"\x7F\x80\x01", u"\xD800", u"\xDC00", u"\uFFFF", u"\u00A5\u203E",
+                                           u"\u0800\u07FF"};
+  std::u16string s;
+  for (size_t k = 0; k < pieces; ++k) {
+    const size_t which = rng() % std::size(kPieces);
+    for (unsigned r = which < 3 ? 1 + rng() % 12 : 1; r > 0; --r) s += kPieces[which];
+  }
+  return s;
+}
+
+std::string ReferenceAnsi(std::u16string_view text, bool* lossy) {
+  const AnsiCodePageTables& t = AnsiTables();
+  std::string out;
+  *lossy = false;
+  for (char16_t c : text) {
+    const uint16_t v = c < 0x80 ? c : t.encode[c];
+    if (v == AnsiCodePageTables::kUnmapped) {
+      out += '?';
+      *lossy = true;
+    } else if (v < 0x100) {
+      out += static_cast<char>(v);
+    } else {
+      out += static_cast<char>(v >> 8);
+      out += static_cast<char>(v & 0xFF);
+    }
+  }
+  return out;
+}
+
+// Through the sorted table's bisection rather than the direct table the encoder reads.
+std::string ReferenceEuc(std::u16string_view text, bool* complete) {
+  std::string out;
+  *complete = true;
+  for (char16_t c : text) {
+    const uint16_t code = c >= 1 && c <= 0x7F ? c : EucEncodeLookup(c);
+    if (code == 0) *complete = false;
+    else if (code < 0x100) out += static_cast<char>(code);
+    else (out += static_cast<char>(code >> 8)) += static_cast<char>(code & 0xFF);
+  }
+  return out;
+}
+
+std::string ReferenceUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST(CodecFastPaths, EncodersAgreeWithTheUnitByUnitRules) {
+  std::mt19937 rng(932);
+  for (int round = 0; round < 300; ++round) {
+    const std::u16string whole = RandomUtf16(rng, 4 + rng() % 24);
+    for (size_t from = 0; from < std::min<size_t>(whole.size(), 9); ++from) {
+      for (size_t to : {whole.size(), whole.size() - (whole.size() - from) / 3}) {
+        const std::u16string_view text = std::u16string_view(whole).substr(from, to - from);
+        SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
+        bool lossy = false, expectedLossy = false;
+        ASSERT_EQ(AnsiEncode(text, &lossy), ReferenceAnsi(text, &expectedLossy));
+        ASSERT_EQ(lossy, expectedLossy);
+        std::string euc;
+        bool complete = false, expectedComplete = false;
+        complete = AppendEuc(text, euc);
+        ASSERT_EQ(euc, ReferenceEuc(text, &expectedComplete));
+        ASSERT_EQ(complete, expectedComplete);
+        std::string utf8;
+        AppendUtf8(text, utf8);
+        ASSERT_EQ(utf8, ReferenceUtf8(text));
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/AnsiCodePage.h"
 #include "core/ChunkWriter.h"
@@ -266,6 +267,24 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The EUC rows and cells indexed by the low seven bits of both bytes, U+FFFD where a cell has
+// no character; what the byte-pair path gives for a pair of bytes A1..FE.
+const char16_t* EucPairTable() {
+  static const std::unique_ptr<char16_t[]> table = [] {
+    const EucDecodeRows& rows = EucDecodeTable();
+    auto units = std::make_unique<char16_t[]>(128 * 128);
+    for (unsigned b = 0xA1; b <= 0xFE; ++b)
+      for (unsigned c = 0xA1; c <= 0xFE; ++c) {
+        const char16_t u = rows[b - 0xA1][c - 0xA1];
+        units[(b & 0x7F) << 7 | (c & 0x7F)] = u ? u : u'\uFFFD';
+      }
+    return units;
+  }();
+  return table.get();
+}
+#endif
+
 // EUC decoding into out. With kCheck it also applies the IsEuc test on the way (the two walk
 // the bytes in the same pairs) and gives up, returning false, at the first byte that fails it
 // or at the end when no pair was seen.
@@ -279,8 +298,37 @@ bool EucDecode(std::string_view bytes, std::u16string& out) {
   char16_t* o = w.Start();
   bool pairSeen = false;
   size_t i = 0;
+#if defined(__SSE2__)
+  const char16_t* pairs = EucPairTable();
+#endif
   while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (p[i] - 1u < 0x7Fu) {
+        // ASCII up to the first zero or high byte: all sixteen widened, the slack takes the rest.
+        const __m128i stop = _mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        WidenSixteen(v, o);
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stop)) | 0x10000u));
+        o += ascii;
+        i += ascii;
+        continue;
+      }
+      if (p[i] >= 0xA1 && p[i] <= 0xFE) {
+        // Bytes A1..FE (as signed, -95..-2) from here on are whole pairs: eight looked up at once.
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-96)), _mm_cmplt_epi8(v, _mm_set1_epi8(-1)));
+        const unsigned run = static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in))));
+        if (const unsigned whole = run / 2) {
+          for (size_t k = 0; k < 8; ++k) o[k] = pairs[(p[i + 2 * k] & 0x7Fu) << 7 | (p[i + 2 * k + 1] & 0x7Fu)];
+          pairSeen = true;
+          o += whole;
+          i += 2 * whole;
+          continue;
+        }
+      }
+    }
+#endif
     uint64_t v;
     if (i + 8 <= n && (v = Load8(p + i), ((v | ((v - 0x0101010101010101ull) & ~v)) & kHighBits) == 0)) {
       for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];  // eight ASCII bytes, none of them zero

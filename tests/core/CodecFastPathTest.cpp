@@ -284,4 +284,62 @@ TEST(CodecFastPaths, EncodersAgreeWithTheUnitByUnitRules) {
   }
 }
 
+// EUC one byte at a time, through the table of rows and cells.
+std::u16string ReferenceEuc(const std::string& bytes) {
+  const EucDecodeRows& rows = EucDecodeTable();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::u16string out;
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      if (b != 0) out += static_cast<char16_t>(b);
+      ++i;
+    } else if (b == 0x8E || (b >= 0xA1 && b <= 0xFE)) {
+      if (i + 1 >= n) break;
+      const unsigned char c = p[i + 1];
+      if (b == 0x8E && c >= 0xA1 && c <= 0xDF) out += static_cast<char16_t>(c + 0xFEC0);
+      if (b != 0x8E && c >= 0xA1 && c <= 0xFE) {
+        const char16_t u = rows[b - 0xA1][c - 0xA1];
+        out += u ? u : u'\uFFFD';
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+TEST(CodecFastPaths, EucAgreesWithTheByteByByteRules) {
+  std::mt19937 rng(51);
+  static const std::string kPieces[] = {"\xA4\xA2\xC6\xFC", "\xB0\xA1", "text ", "\r\n", "\x8E\xB1",
+                                        "\xA2\xAF", "\xFE\xFE", "\xA4\x41", "\x80", "\x8F",
+                                        std::string(1, '\0'), "\xA4", "\xFF", "\x8E\xE0", "\x7F\x01"};
+  for (int round = 0; round < 300; ++round) {
+    std::string whole;
+    for (size_t k = 4 + rng() % 24; k > 0; --k) {
+      const size_t which = rng() % std::size(kPieces);
+      for (unsigned r = which < 4 ? 1 + rng() % 10 : 1; r > 0; --r) whole += kPieces[which];
+    }
+    for (size_t from = 0; from < std::min<size_t>(whole.size(), 17); ++from) {
+      for (size_t to : {whole.size(), whole.size() - (whole.size() - from) / 3}) {
+        const std::string bytes = whole.substr(from, to - from);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const std::u16string expected = ReferenceEuc(bytes);
+        ASSERT_EQ(DecodeEuc(bytes), expected);
+        // Detection runs the same blocks with its checks: where it finds EUC, the text agrees.
+        CTextDecoder decoder(kLanguageJapanese);
+        decoder.Decode(bytes);
+        CTextDecoder detector(kLanguageJapanese);
+        detector.DetectEncoding(bytes);
+        ASSERT_EQ(decoder.encoding(), detector.encoding());
+        if (decoder.encoding() == Euc) {
+          ASSERT_EQ(decoder.text(), expected);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

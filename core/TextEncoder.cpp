@@ -20,6 +20,39 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
   auto put = [&o](uint32_t byte) { *o++ = static_cast<char>(byte); };
   while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
+#if defined(__SSE2__)
+    if (i + 8 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i sign = _mm_set1_epi16(-0x8000);
+      if (p[i] < 0x80) {
+        // ASCII: as many of the eight as are ASCII packed at once; the slack takes the rest.
+        const __m128i wide = _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x7F - 0x8000));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(wide)) | 0x10000u)) / 2;
+        o += ascii;
+        i += ascii;
+        continue;
+      }
+      // Japanese text: units from U+0800 that are no surrogate take three bytes each. Up to five
+      // are written at once, all five stored (fifteen bytes, within the slack).
+      const __m128i three = _mm_andnot_si128(
+          _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x0800)), _mm_set1_epi16(-0x2800)),
+          _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x07FF - 0x8000)));
+      const unsigned run = static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(three)))) / 2;
+      if (run > 0) {
+        const unsigned take = run < 5 ? run : 5;
+        for (size_t k = 0; k < 5; ++k) {
+          const uint32_t c = p[i + k];
+          o[3 * k] = static_cast<char>(0xE0 | (c >> 12));
+          o[3 * k + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          o[3 * k + 2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        o += 3 * take;
+        i += take;
+        continue;
+      }
+    }
+#endif
     if (i + 4 <= n && ((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) == 0) {  // four ASCII units
       for (size_t k = 0; k < 4; ++k) o[k] = static_cast<char>(p[i + k]);
       o += 4;

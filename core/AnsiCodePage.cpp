@@ -96,6 +96,24 @@ std::unique_ptr<AnsiCodePageTables> BuildTables() {
   return t;
 }
 
+#if defined(__SSE2__)
+// Bytes lo..hi of v as a mask (signed compares on bytes offset by 0x80).
+inline __m128i InRange(__m128i biased, int lo, int hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(biased, _mm_set1_epi8(static_cast<char>(lo - 1 - 0x80))),
+                       _mm_cmplt_epi8(biased, _mm_set1_epi8(static_cast<char>(hi + 1 - 0x80))));
+}
+
+// How many of the sixteen bytes' eight places for pairs, from the first, hold a lead byte
+// followed by a byte that can trail it.
+inline unsigned WholePairs(__m128i v) {
+  const __m128i b = _mm_xor_si128(v, _mm_set1_epi8(-0x80));
+  const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(InRange(b, 0x81, 0x9F), InRange(b, 0xE0, 0xFC))));
+  const unsigned trail = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(InRange(b, 0x40, 0x7E), InRange(b, 0x80, 0xFC))));
+  const unsigned ok = (lead & 0x5555u) | (trail & 0xAAAAu);
+  return static_cast<unsigned>(__builtin_ctz(~ok)) / 2;
+}
+#endif
+
 }  // namespace
 
 const AnsiCodePageTables& AnsiTables() {
@@ -113,6 +131,32 @@ std::u16string AnsiDecode(std::string_view bytes) {
   size_t i = 0;
   while (i < n) {
     if (o > w.Limit()) o = w.Flush(o);
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (p[i] < 0x80) {
+        // ASCII, mapped to itself: all sixteen widened, the slack takes what is not.
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(v)) | 0x10000u));
+        o += ascii;
+        i += ascii;
+        continue;
+      }
+      if (const unsigned pairs = WholePairs(v)) {
+        // Up to eight lead and trail pairs: all eight looked up, as many kept as are whole. A
+        // pair the code page leaves unmapped is one unknown character.
+        for (size_t k = 0; k < 8; ++k) {
+          const char16_t c = t.pair[p[i + 2 * k] * 256 + p[i + 2 * k + 1]];
+          o[k] = c ? c : u'?';
+        }
+        o += pairs;
+        i += 2 * pairs;
+        continue;
+      }
+    }
+#endif
     uint64_t eight;
     if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
       // ASCII is mapped to itself by every table build: widen eight bytes at once.

@@ -342,4 +342,50 @@ TEST(CodecFastPaths, EucAgreesWithTheByteByByteRules) {
   }
 }
 
+// Code page 932 one byte at a time, through the raw tables.
+std::u16string ReferenceAnsiDecode(const std::string& bytes) {
+  const AnsiCodePageTables& t = AnsiTables();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::u16string out;
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+    } else if (!t.isLead[b] || i + 1 >= n) {
+      out += !t.isLead[b] && t.single[b] ? t.single[b] : u'?';
+      ++i;
+    } else {
+      const char16_t c = t.pair[b * 256 + p[i + 1]];
+      out += c ? c : u'?';
+      i += c || IsSjisTrailByte(p[i + 1]) ? 2 : 1;
+    }
+  }
+  return out;
+}
+
+TEST(CodecFastPaths, AnsiAgreesWithTheByteByByteRules) {
+  std::mt19937 rng(932);
+  // Kana and kanji pairs (trail bytes below and above 0x80), ASCII, half-width kana, unmapped
+  // pairs, a lead before a byte that cannot trail, lone high bytes, zero bytes.
+  static const std::string kPieces[] = {"\x82\xA0\x93\xFA", "\x88\x9F\x83\x41", "text ", "\r\n", "\xB1\xDF",
+                                        "\x85\x40", "\x81\x7F", "\x82\x0A", "\x80", "\xA0", "\xFD", "\xFC\xFC",
+                                        std::string(1, '\0'), "\xE0", "\xEF\x40"};
+  for (int round = 0; round < 300; ++round) {
+    std::string whole;
+    for (size_t k = 4 + rng() % 24; k > 0; --k) {
+      const size_t which = rng() % std::size(kPieces);
+      for (unsigned r = which < 4 ? 1 + rng() % 10 : 1; r > 0; --r) whole += kPieces[which];
+    }
+    for (size_t from = 0; from < std::min<size_t>(whole.size(), 17); ++from) {
+      for (size_t to : {whole.size(), whole.size() - (whole.size() - from) / 3}) {
+        const std::string bytes = whole.substr(from, to - from);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ASSERT_EQ(AnsiDecode(bytes), ReferenceAnsiDecode(bytes));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -50,7 +50,9 @@ RegMatcher::RegMatcher(CRegEngine& engine, const char16_t* subject)
                                                                          : subject),
       stack_(engine.backtrack_),
       groups_(engine.groupCount_),
-      countdown_(kPollSteps) {}
+      countdown_(kPollSteps) {
+  for (std::size_t g = 0; g <= 9; ++g) capStart_[g] = capEnd_[g] = nullptr;
+}
 
 // Poll - checks the cancellation flag and the step budget; false when the search must stop.
 bool RegMatcher::Poll() {

@@ -43,8 +43,11 @@ private:
   const char16_t* base_;     // line and word tests never look before it
   const char16_t* pos_ = nullptr;
   std::vector<std::uint32_t>& stack_;
-  std::array<const char16_t*, CRegEngine::kGroupSlots> capStart_{};
-  std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_{};
+  // Tentative group positions. Left uninitialised on purpose (a search call is cheap only if
+  // constructing its state is): the constructor clears the back-reference slots 1 to 9 and
+  // each attempt clears the pattern's own groups; no other entry is ever read.
+  std::array<const char16_t*, CRegEngine::kGroupSlots> capStart_;
+  std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_;
   int groups_;
   std::int64_t countdown_;
   std::uint64_t steps_ = 0;

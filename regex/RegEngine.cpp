@@ -43,6 +43,9 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   firstUnits_.bits.clear();
   mustFailure_.clear();
   lineAnchored_ = false;
+  leadingRun_ = false;
+  scanOffset_ = 0;
+  scanUnit_ = 0;
   compileError_ = kRegOk;
   startp_.fill(nullptr);
   endp_.fill(nullptr);
@@ -87,6 +90,11 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
   if (p[operand] == EXACTLY) regstart_ = p[operand + kHeaderWords];
   // A line start gives no single first unit, but limits the attempts to line starts.
   lineAnchored_ = p[operand] == BOL;
+  const unsigned lead = p[operand];
+  leadingRun_ = lead == STAR || lead == PLUS ||
+                ((lead == BRACE || lead == LAZYBRACE) &&
+                 ValueAt(p, operand + kHeaderWords + kValueWords) == 0x7FFFFFFF);
+  if (regstart_ != 0) ChooseScanUnit(StringAt(p, operand + kHeaderWords));
   if (!(topFlags & kSpStart)) return;
   for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
     if (p[scan] != EXACTLY) continue;
@@ -107,6 +115,26 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
     if (must[i] == must[k]) ++k;
     mustFailure_[i] = k;
   }
+}
+
+// ChooseScanUnit - the unit of the leading literal the search scans for. In Japanese text
+// hiragana and ASCII lower case are everywhere; a kanji or katakana further on stops the
+// scan far less often than a leading particle would.
+void CRegEngine::ChooseScanUnit(const char16_t* literal) {
+  auto rank = [](char16_t c) {
+    if ((c >= 0x3040 && c <= 0x309F) || (c >= u'a' && c <= u'z') || c == u' ' || c == 0x3001 ||
+        c == 0x3002) {
+      return 0;
+    }
+    if (c < 0x80 || (c >= 0x30A0 && c <= 0x30FF)) return 1;
+    return 2;
+  };
+  int best = 0;
+  for (int i = 1; literal[i] != 0 && i < 64; ++i) {
+    if (rank(literal[i]) > rank(literal[best])) best = i;
+  }
+  scanOffset_ = best;
+  scanUnit_ = literal[best];
 }
 
 // BuildClassSets - a quick membership form for every bracket list of the program.

@@ -171,6 +171,7 @@ private:
   bool CheckProgram(const char16_t* subject);
   void ComputeHints(unsigned topFlags);
   void BuildClassSets();
+  void ChooseScanUnit(const char16_t* literal);
   std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
   void ExpandInto(int node, std::u16string& out);
   void MarkTemplateNodes();
@@ -209,6 +210,9 @@ private:
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
   bool lineAnchored_ = false;             // the single alternative starts with BOL
+  bool leadingRun_ = false;               // ... or with an unbounded repetition
+  int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
+  char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)
   std::vector<std::size_t> mustFailure_;  // the failure function of regmust's string
   std::size_t backtrackLimit_ = kDefaultBacktrackWords;
   // A bracket list in a form quick to test: a bitmap for ASCII, sorted units beyond it.

@@ -90,7 +90,7 @@ void RegMatcher::PushAlternative(int branch) {
   for (; branch != 0 && prog_[branch] == BRANCH; branch = NextNode(prog_, branch)) {
     const int operand = branch + kHeaderWords;
     if (prog_[operand] != EXACTLY || prog_[operand + kHeaderWords] == *pos_) {
-      Push2(Offset(pos_), Tag(kAlternative, branch));
+      if (Push2(Offset(pos_), Tag(kAlternative, branch))) ++choices_;
       return;
     }
   }
@@ -293,7 +293,9 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     stack_.push_back(static_cast<std::uint32_t>(k));
     stack_.push_back(static_cast<std::uint32_t>(limit));
     stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
+    ++choices_;
   }
+  if (node == kHeaderWords + 1) leadRunEnd_ = start + n * unit;
   pos_ = start + k * unit;
   return Step::kContinue;
 }
@@ -321,12 +323,14 @@ bool RegMatcher::ResumeRepeat(std::size_t top, int& node) {
   do {
     if (k == limit) {
       stack_.resize(top - 3);
+      --choices_;
       return false;
     }
     k += lazy ? 1 : -1;
   } while (hint != 0 && start[k * unit] != hint);
   if (k == limit) {
     stack_.resize(top - 3);
+    --choices_;
   } else {
     stack_[top - 2] = static_cast<std::uint32_t>(k);
   }
@@ -357,6 +361,7 @@ RegMatcher::Step RegMatcher::Backtrack(int& node) {
     if (kind == kAlternative) {
       pos_ = subject_ + stack_[top - 1];
       stack_.resize(top - 1);
+      --choices_;
       const int branch = payload;
       PushAlternative(NextNode(prog_, branch));
       if (abortCode_ != 0) return Step::kAbort;
@@ -389,6 +394,8 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
   }
   pos_ = start;
   stack_.clear();
+  choices_ = 0;
+  leadRunEnd_ = nullptr;
   for (int g = 1; g <= groups_; ++g) {
     capStart_[static_cast<std::size_t>(g)] = nullptr;
     capEnd_[static_cast<std::size_t>(g)] = nullptr;
@@ -470,7 +477,9 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
           abortCode_ = kRegSubjectTooLong;
           return Outcome::kAbort;
         }
-        if (!Push2(slot == nullptr ? 0 : Offset(slot) + 1, Tag(kCapture, tagSlot))) {
+        // Without a choice on the stack a failure ends the attempt: nothing to restore.
+        if (choices_ != 0 &&
+            !Push2(slot == nullptr ? 0 : Offset(slot) + 1, Tag(kCapture, tagSlot))) {
           return Outcome::kAbort;
         }
         slot = pos_;
@@ -538,6 +547,13 @@ RegMatcher::Outcome RegMatcher::Forward() {
     const Outcome outcome = TryAt(p);
     if (outcome != Outcome::kNoMatch) return outcome;
     if (*p == 0) return Outcome::kNoMatch;
+    if (e_.leadingRun_ && leadRunEnd_ > p) {
+      // The pattern starts with an unbounded repetition whose run from p ended at
+      // leadRunEnd_: a start inside the run (or at its end) tries no end of the repetition
+      // that p did not, and what follows depends only on that end.
+      p = leadRunEnd_;
+      if (*p == 0) return Outcome::kNoMatch;
+    }
     ++p;
     if (e_.lineAnchored_) {
       for (;;) {
@@ -546,9 +562,20 @@ RegMatcher::Outcome RegMatcher::Forward() {
         if (units.bits.empty() || *p == 0 || units.Has(*p)) break;
         ++p;
       }
-    } else if (first != 0) {
+    } else if (first != 0 && e_.scanOffset_ == 0) {
       p = FindUnitOrNul(p, first);
       if (*p == 0) return Outcome::kNoMatch;
+    } else if (first != 0) {
+      // Look for a rarer unit of the leading literal and step back to where it would start.
+      const std::ptrdiff_t offset = e_.scanOffset_;
+      for (const char16_t* q = p;; ++q) {
+        q = FindUnitOrNul(q, e_.scanUnit_);
+        if (*q == 0) return Outcome::kNoMatch;
+        if (q - p >= offset && q[-offset] == first) {
+          p = q - offset;
+          break;
+        }
+      }
     } else if (!units.bits.empty()) {
       // No match can start at a unit outside the set; the end is still tried (a pattern
       // with a first-unit set cannot match there, but the attempt costs nothing).

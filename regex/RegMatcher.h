@@ -49,6 +49,8 @@ private:
   std::array<const char16_t*, CRegEngine::kGroupSlots> capStart_;
   std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_;
   int groups_;
+  int choices_ = 0;                        // alternative and repetition frames on the stack
+  const char16_t* leadRunEnd_ = nullptr;   // where the leading repetition's run ended
   std::int64_t countdown_;
   std::uint64_t steps_ = 0;
   int abortCode_ = 0;

@@ -141,6 +141,21 @@ const MatchCase kForward[] = {
     {__LINE__, u"^$", u"a\n\nb", "2-2", nullptr},
     {__LINE__, u"^\\d", u"x\n\ny\n7", "5-6", nullptr},
     {__LINE__, u"^b", u"ab", "-", nullptr},
+    // After a failed start on a leading run, the search goes on past the run.
+    {__LINE__, u"\\d+x", u"123 45x", "4-7", nullptr},
+    {__LINE__, u"x*y", u"xxzxy", "3-5", nullptr},
+    {__LINE__, u"a*b", u"aac ab", "4-6", nullptr},
+    {__LINE__, u"[a-z]+://\\w+", u"ab cd://ef", "3-10", nullptr},
+    {__LINE__, u"a{-1,}b", u"aa ab", "3-5", nullptr},
+    {__LINE__, u"a{1,2}b", u"aaab", "1-4", nullptr},  // bounded: starts inside the run count
+    // A rarer unit of a leading literal is scanned for, then the start is checked.
+    {__LINE__, u"\u306e\u79d8\u5bc6", u"\u306e\u306e\u306e\u79d8\u5bc6", "2-5", nullptr},
+    {__LINE__, u"\u306e\u79d8", u"\u79d8\u306e\u79d8", "1-3", nullptr},
+    {__LINE__, u"\u306e\u79d8", u"\u3042\u79d8\u306e\u79d8", "2-4", nullptr},
+    {__LINE__, u"\u306e\u79d8", u"\u306e\u3042\u79d8", "-", nullptr},
+    // Group positions are restored when a later choice is taken.
+    {__LINE__, u"(a)x|(a)y", u"ay", "0-2", "-"},
+    {__LINE__, u"(a)(x)?y|(a)z", u"az", "0-2", "-"},
 };
 
 TEST(MatchTest, Forward) {

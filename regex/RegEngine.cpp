@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "regex/CharClass.h"
 #include "regex/RegCompiler.h"
 #include "regex/RegFirstUnits.h"
 #include "regex/RegMatcher.h"
@@ -46,6 +47,9 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   leadingRun_ = false;
   scanOffset_ = 0;
   scanUnit_ = 0;
+  runLiteral_ = 0;
+  runOperand_ = 0;
+  runMin_ = 0;
   compileError_ = kRegOk;
   startp_.fill(nullptr);
   endp_.fill(nullptr);
@@ -77,6 +81,7 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   ComputeHints(compiler.TopFlags());
   BuildClassSets();
   if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
+  FindRunLiteral();
   return true;
 }
 
@@ -135,6 +140,44 @@ void CRegEngine::ChooseScanUnit(const char16_t* literal) {
   }
   scanOffset_ = best;
   scanUnit_ = literal[best];
+}
+
+bool CRegEngine::OperandTakes(int operand, char16_t c) const {
+  const Word* p = program_.data();
+  switch (p[operand]) {
+    case ANY: return c != u'\r' && c != u'\n';
+    case ANYOF:
+    case ANYBUT: {
+      const auto& set = classSets_[static_cast<std::size_t>(classSetOfNode_[static_cast<std::size_t>(operand)])];
+      return set.Contains(c) == (p[operand] == ANYOF);
+    }
+    case EXACTLY: return c == p[operand + kHeaderWords];
+    case CLASS: {
+      const std::uint64_t* bits = ClassStepBits(p[operand + 2]);
+      return bits != nullptr && ((bits[c >> 6] >> (c & 63)) & 1) != 0;
+    }
+    default: return false;
+  }
+}
+
+// FindRunLiteral - sets runLiteral_ for a pattern that starts with an unbounded run of a
+// one-unit operand followed by a literal the run cannot take. Every match then has the
+// literal's first unit right after a run of operand units that starts the match.
+void CRegEngine::FindRunLiteral() {
+  if (!leadingRun_) return;
+  const Word* p = program_.data();
+  const int lead = 1 + kHeaderWords;
+  const bool counted = p[lead] == BRACE || p[lead] == LAZYBRACE;
+  const int operand = lead + (counted ? kBraceOperand : kHeaderWords);
+  const int next = NextNode(p, lead);
+  if (next == 0 || p[next] != EXACTLY) return;
+  if (p[operand] == CLASS && p[operand + 2] > kClassBackRef) return;  // may take nothing
+  if (p[operand] == CLASS && p[operand + 2] == kClassLineEnd) return;  // takes CR LF as one
+  const char16_t literal = p[next + kHeaderWords];
+  if (OperandTakes(operand, literal)) return;
+  runLiteral_ = literal;
+  runOperand_ = operand;
+  runMin_ = p[lead] == PLUS ? 1 : counted ? ValueAt(p, lead + kHeaderWords) : 0;
 }
 
 // BuildClassSets - a quick membership form for every bracket list of the program.

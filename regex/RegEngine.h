@@ -172,6 +172,9 @@ private:
   void ComputeHints(unsigned topFlags);
   void BuildClassSets();
   void ChooseScanUnit(const char16_t* literal);
+  void FindRunLiteral();
+  // Whether the simple operand node at operand matches the unit c (never NUL) in one step.
+  bool OperandTakes(int operand, char16_t c) const;
   std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
   void ExpandInto(int node, std::u16string& out);
   void MarkTemplateNodes();
@@ -213,6 +216,11 @@ private:
   bool leadingRun_ = false;               // ... or with an unbounded repetition
   int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
   char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)
+  // A leading unbounded run followed by a literal whose first unit the run cannot take
+  // (url-like \a+://): the literal's unit is scanned for and the run walked back from it.
+  char16_t runLiteral_ = 0;
+  int runOperand_ = 0;
+  std::int32_t runMin_ = 0;
   std::vector<std::size_t> mustFailure_;  // the failure function of regmust's string
   std::size_t backtrackLimit_ = kDefaultBacktrackWords;
   // A bracket list in a form quick to test: a bitmap for ASCII, sorted units beyond it.

@@ -22,31 +22,16 @@ bool AddString(const Word* s, bool negate, UnitSet& set) {
   UnitSet members;
   members.bits.assign(1024, 0);
   for (; *s != 0; ++s) members.Add(*s);
-  for (unsigned u = 1; u < 65536; ++u) {
-    if (!members.Has(static_cast<char16_t>(u))) set.Add(static_cast<char16_t>(u));
-  }
+  members.Add(0);  // NUL is never taken
+  for (std::size_t w = 0; w < 1024; ++w) set.bits[w] |= ~members.bits[w];
   return true;
 }
 
 // Units a single CLASS step can begin with; false for back-references (possibly empty).
 bool AddClass(unsigned id, UnitSet& set) {
-  if (id > kClassBackRef) return false;
-  for (unsigned u = 1; u < 65536; ++u) {
-    const auto c = static_cast<char16_t>(u);
-    bool in = false;
-    switch (id) {
-      case kClassLineEnd: in = c == u'\r' || c == u'\n'; break;
-      case kClassLf: in = c == u'\n'; break;
-      case kClassCr: in = c == u'\r'; break;
-      case kClassLineEnd + kClassNegate: in = c != u'\r' && c != u'\n'; break;
-      case kClassLf + kClassNegate: in = c != u'\n'; break;
-      case kClassCr + kClassNegate: in = c != u'\r'; break;
-      default:
-        in = ClassMatches(c, id) && (id < kClassNegate * 2 || (c != u'\r' && c != u'\n'));
-        break;
-    }
-    if (in) set.Add(c);
-  }
+  const std::uint64_t* bits = ClassStepBits(id);
+  if (bits == nullptr) return false;
+  for (std::size_t w = 0; w < 1024; ++w) set.bits[w] |= bits[w];
   return true;
 }
 

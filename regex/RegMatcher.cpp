@@ -537,6 +537,22 @@ const char16_t* RegMatcher::NextLineStart(const char16_t* p) const {
   }
 }
 
+// NextRunStart - for a pattern with a run literal (CRegEngine::FindRunLiteral): the first
+// start at or after p from which a run of at least the minimum reaches an occurrence of the
+// literal's unit; null when there is none. The run cannot take that unit, so runs of
+// different occurrences never overlap and the starts come in text order.
+const char16_t* RegMatcher::NextRunStart(const char16_t* p) {
+  for (;;) {
+    const char16_t* hit = FindUnitOrNul(p, e_.runLiteral_);
+    if (*hit == 0) return nullptr;
+    const char16_t* start = hit;
+    while (start > p && e_.OperandTakes(e_.runOperand_, start[-1])) --start;
+    countdown_ -= (hit - start) >> 5;
+    if (hit - start >= e_.runMin_) return start;
+    p = hit + 1;
+  }
+}
+
 RegMatcher::Outcome RegMatcher::Forward() {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
@@ -555,7 +571,10 @@ RegMatcher::Outcome RegMatcher::Forward() {
       if (*p == 0) return Outcome::kNoMatch;
     }
     ++p;
-    if (e_.lineAnchored_) {
+    if (e_.runLiteral_ != 0) {
+      p = NextRunStart(p);
+      if (p == nullptr) return Outcome::kNoMatch;
+    } else if (e_.lineAnchored_) {
       for (;;) {
         p = NextLineStart(p);
         if (p == nullptr) return Outcome::kNoMatch;

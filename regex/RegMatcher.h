@@ -31,6 +31,7 @@ private:
   bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;
   bool MustTextPresent() const;
   const char16_t* NextLineStart(const char16_t* p) const;
+  const char16_t* NextRunStart(const char16_t* p);
   bool Poll();
   bool Push2(std::uint32_t a, std::uint32_t tag);
   void PushAlternative(int branch);

@@ -148,6 +148,13 @@ const MatchCase kForward[] = {
     {__LINE__, u"[a-z]+://\\w+", u"ab cd://ef", "3-10", nullptr},
     {__LINE__, u"a{-1,}b", u"aa ab", "3-5", nullptr},
     {__LINE__, u"a{1,2}b", u"aaab", "1-4", nullptr},  // bounded: starts inside the run count
+    // A run followed by a literal it cannot take is found from the literal backwards.
+    {__LINE__, u"\\d+\u5e74", u"12 3\u5e74", "3-5", nullptr},
+    {__LINE__, u"[a-z]*:", u"AB:", "2-3", nullptr},
+    {__LINE__, u"x{2,}y", u"xy xxy", "3-6", nullptr},
+    {__LINE__, u"\\a+://\\a", u"a:// b://c", "5-10", nullptr},
+    {__LINE__, u"\\~s+;", u"ab ;c;", "3-6", nullptr},  // the run takes ';' too
+    {__LINE__, u"[^;]+;", u";;ab;", "2-5", nullptr},
     // A rarer unit of a leading literal is scanned for, then the start is checked.
     {__LINE__, u"\u306e\u79d8\u5bc6", u"\u306e\u306e\u306e\u79d8\u5bc6", "2-5", nullptr},
     {__LINE__, u"\u306e\u79d8", u"\u79d8\u306e\u79d8", "1-3", nullptr},

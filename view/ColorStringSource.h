@@ -1,6 +1,8 @@
 #pragma once
 // The view's reading side of a document's text store.
 
+#include <mutex>
+
 #include "core/ColorString.h"
 #include "view/TextSource.h"
 
@@ -27,6 +29,15 @@ public:
   uint16_t LineState(int32_t line) const override { return store_.LineState(line); }
   int32_t LongestLine() const override { return store_.longestLine; }
   void SetLongestLine(int32_t line) override { store_.longestLine = line; }
+  int32_t ColoredFrom() const override { return store_.coloredFrom; }
+  int32_t ColoredTo() const override { return store_.coloredTo; }
+  void SetColoredTo(int32_t line) override { store_.coloredTo = line; }
+  void SetColoringWindow(int32_t fromLine, int32_t toLine, int32_t kind) override {
+    std::lock_guard<CThreadLock> guard(store_);
+    store_.colorFromLine = fromLine;
+    store_.colorToLine = toLine;
+    store_.colorScrollKind = kind;
+  }
 
 private:
   CColorString& store_;

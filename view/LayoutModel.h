@@ -62,6 +62,9 @@ public:
   bool layoutChanged = false;
   bool resized = false;
   bool needFullColor = true;
+  // The rows the colouring window covered at the last paint that coloured.
+  int32_t colorStartRow = 0;
+  int32_t colorEndRow = 0;
 
   // --- caret ---
   int32_t caret = 0;

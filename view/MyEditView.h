@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QTimer>
+#include <functional>
 
 #include "view/BracketMatch.h"
 #include "view/LayoutModel.h"
@@ -65,6 +66,12 @@ public:
   QPoint CaretPixel() const { return QPoint(caretX_, caretY_); }
   bool CaretShown() const { return caretShowCount_ == 1; }
   const BracketState& Bracket() const { return bracket_; }
+
+  // The document's highlight mode (0 to 7); a bare view has none.
+  virtual int32_t HighlightMode() const { return 0; }
+  // The colouring pass, run by an active view's paint over the window it chose; set by the
+  // highlighting code. Its argument: 0 search hits only, 1 start over, 2 go on.
+  std::function<void(int32_t argument)> colorPass;
 
 signals:
   void layoutToggled();

@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include "view/CellWidth.h"
+#include "view/ColoringWindow.h"
 #include "view/MyEditView.h"
 #include "view/TextSource.h"
 
@@ -87,8 +88,14 @@ void CMyEditView::Paint(QPainter& p) {
   p.fillRect(QRect(0, 0, viewport()->width(), viewport()->height()), Qt::white);
   p.setFont(font_);
   if (isActive_) {
-    // The colouring window is chosen here once highlighting exists; the margins are settled.
-    layout_.layoutChanged = false;
+    ITextSource& source = Text();
+    const ColoringWindow window =
+        ChooseColoringWindow(layout_, source.ColoredFrom(), source.ColoredTo(), HighlightMode());
+    if (window.run) {
+      if (window.resetColoredTo) source.SetColoredTo(0);
+      source.SetColoringWindow(window.fromLine, window.toLine, window.kind);
+      if (colorPass) colorPass(window.passArgument);
+    }
     PlaceCaret();
   } else {
     bracket_ = BracketState{};

@@ -18,3 +18,5 @@ void CScribewrenView::OnDocumentReloaded() {
   anchor = selEnd = 0;
   OnTextReplaced();
 }
+
+int32_t CScribewrenView::HighlightMode() const { return document_->highlightMode; }

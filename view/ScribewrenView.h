@@ -16,6 +16,7 @@ public:
   ~CScribewrenView() override;
 
   CScribewrenDoc* GetDocument() const { return document_; }
+  int32_t HighlightMode() const override;
 
   // The rule of regular-expression list 1 that the next Step applies, counted from 0; each
   // window of a document has its own.

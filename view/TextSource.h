@@ -26,6 +26,13 @@ public:
   virtual int32_t LongestLine() const = 0;
   virtual void SetLongestLine(int32_t line) = 0;
 
+  // The colouring protocol: the lines the last colouring pass covered, and the window and scroll
+  // kind the view hands the next one. A source without colouring keeps nothing.
+  virtual int32_t ColoredFrom() const { return -1000; }
+  virtual int32_t ColoredTo() const { return -1000; }
+  virtual void SetColoredTo(int32_t) {}
+  virtual void SetColoringWindow(int32_t /*fromLine*/, int32_t /*toLine*/, int32_t /*kind*/) {}
+
   int32_t Length() const { return static_cast<int32_t>(Text().size()); }
   // A line's content without its LF (with the CR before it, if any).
   std::u16string_view Line(int32_t line) const;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,6 +313,27 @@ TEST_F(DocumentTest, DroppedFilesAskToBeOpened) {
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame_.get(), &drop);
   EXPECT_EQ(asked, (QStringList{Path(QStringLiteral("d1.txt")), Path(QStringLiteral("d2.txt"))}));
+}
+
+TEST_F(DocumentTest, ActiveViewHandsTheColouringWindowToTheStore) {
+  QString body;
+  for (int i = 0; i < 200; ++i) body += QStringLiteral("line %1\n").arg(i);
+  CChildFrame* child = frame_->OpenDocument(Write(QStringLiteral("c.txt"), body.toUtf8()));
+  ASSERT_NE(child, nullptr);
+  child->Document()->highlightMode = 1;
+  std::vector<int32_t> passes;
+  child->View()->colorPass = [&](int32_t argument) { passes.push_back(argument); };
+  child->View()->Layout().topRow = 20;
+  QImage image(child->View()->viewport()->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    child->View()->Paint(painter);
+  }
+  ASSERT_EQ(passes, std::vector<int32_t>{1});  // the first paint starts the colouring over
+  const CColorString& store = child->Document()->text;
+  EXPECT_EQ(store.colorScrollKind, 5);
+  EXPECT_EQ(store.colorFromLine, 20);
+  EXPECT_EQ(store.colorToLine, 20 + child->View()->Layout().pageLines + 2);
 }
 
 TEST_F(DocumentTest, PrintingPrintsTheText) {

@@ -113,6 +113,7 @@ void CMainFrame::OnSubWindowActivated() {
     if (child) {
       child->View()->SetActive(true);
       if (!child->isMaximized()) child->showMaximized();
+      child->View()->setFocus();
     }
   }
   UpdateCommandUi();
@@ -200,6 +201,9 @@ bool CMainFrame::QuerySave(CChildFrame* child) {
 
 void CMainFrame::UpdateStatusPanes() {
   CScribewrenDoc* doc = ActiveDocument();
+  // The program's name, and the active document's title after it.
+  setWindowTitle(doc ? QStringLiteral("Scribewren - %1").arg(QString::fromStdU16String(doc->GetTitle()))
+                     : QStringLiteral("Scribewren"));
   panes_[3]->setText(doc ? QString::fromStdU16String(std::u16string(EncodingStatusText(doc->GetEncoding())))
                          : QString());
 }

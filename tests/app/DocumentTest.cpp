@@ -85,6 +85,7 @@ TEST_F(DocumentTest, MenuBarFollowsTheOpenDocuments) {
   Settle();
   EXPECT_FALSE(frame_->ShowsDocumentMenu());
   EXPECT_EQ(frame_->menuBar()->actions().size(), 4);
+  EXPECT_EQ(frame_->windowTitle(), QStringLiteral("Scribewren"));
 }
 
 TEST_F(DocumentTest, OpensEveryEncodingAndShowsItsName) {
@@ -117,6 +118,7 @@ TEST_F(DocumentTest, OpensEveryEncodingAndShowsItsName) {
     EXPECT_EQ(child->Document()->text.Text(), c.text);
     EXPECT_EQ(frame_->StatusPane(3)->text(), QString::fromUtf8(c.status));
     EXPECT_EQ(child->windowTitle(), QStringLiteral("file%1.txt").arg(n - 1));
+    EXPECT_EQ(frame_->windowTitle(), QStringLiteral("Scribewren - file%1.txt").arg(n - 1));
   }
   EXPECT_TRUE(messages_.entries.empty());
 }

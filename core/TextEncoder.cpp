@@ -18,8 +18,10 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
   const size_t n = text.size();
   size_t i = 0;
   auto put = [&o](uint32_t byte) { *o++ = static_cast<char>(byte); };
+  // A step here writes up to 24 bytes, more than the writer's slack: flush that much earlier.
+  const char* limit = w.Limit() - 8;
   while (i < n) {
-    if (o > w.Limit()) o = w.Flush(o);
+    if (o > limit) o = w.Flush(o);
 #if defined(__SSE2__)
     if (i + 8 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -33,22 +35,21 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
         i += ascii;
         continue;
       }
-      // Japanese text: units from U+0800 that are no surrogate take three bytes each. Up to five
-      // are written at once, all five stored (fifteen bytes, within the slack).
+      // Japanese text: units from U+0800 that are no surrogate take three bytes each. Up to eight
+      // are written at once, all eight stored.
       const __m128i three = _mm_andnot_si128(
           _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x0800)), _mm_set1_epi16(-0x2800)),
           _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x07FF - 0x8000)));
       const unsigned run = static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(three)))) / 2;
       if (run > 0) {
-        const unsigned take = run < 5 ? run : 5;
-        for (size_t k = 0; k < 5; ++k) {
+        for (size_t k = 0; k < 8; ++k) {
           const uint32_t c = p[i + k];
           o[3 * k] = static_cast<char>(0xE0 | (c >> 12));
           o[3 * k + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
           o[3 * k + 2] = static_cast<char>(0x80 | (c & 0x3F));
         }
-        o += 3 * take;
-        i += take;
+        o += 3 * run;
+        i += run;
         continue;
       }
     }

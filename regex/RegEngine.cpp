@@ -45,6 +45,7 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
+  pureLiteral_ = 0;
   scanOffset_ = 0;
   scanUnit_ = 0;
   runLiteral_ = 0;
@@ -100,6 +101,9 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
                 ((lead == BRACE || lead == LAZYBRACE) &&
                  ValueAt(p, operand + kHeaderWords + kValueWords) == 0x7FFFFFFF);
   if (regstart_ != 0) ChooseScanUnit(StringAt(p, operand + kHeaderWords));
+  if (lead == EXACTLY && NextNode(p, operand) == next) {
+    pureLiteral_ = static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, operand + kHeaderWords)));
+  }
   if (!(topFlags & kSpStart)) return;
   for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
     if (p[scan] != EXACTLY) continue;

@@ -10,6 +10,21 @@
 // Texts are NUL-terminated char16_t strings; every comparison is by single code units.
 // An engine is used by one thread at a time; only the cancellation flag may be set from
 // another thread.
+//
+// Language decisions worth knowing when writing help or list files:
+//   a{2,}      a comma with nothing after it means no upper bound; a negative minimum is 0.
+//   \1* \1+    a repeated back-reference repeats the group's text; an empty or unset group
+//              matches the empty string, however often.
+//   {...}x     a plain braced template part is followed by the rest of the template.
+//   \T0{...}   looks up in table 10 (the tenth plain list), as key 0 stands for 10.
+//   \C{5       a counter without its closing brace keeps the tokens read; the template ends.
+//   x\         a lone backslash ending a template is a literal backslash.
+//   counters   formats hold at most one integer conversion (CounterFormat.h); the text is cut
+//              at 127 code units; the value wraps around at the ends of the 32-bit range.
+//   groups     a back-reference sees only group positions of the path being tried; positions
+//              of abandoned alternatives are forgotten.
+//   templates  a template that fails to compile (too big, braces nested too deeply) makes
+//              ReplaceAll refuse to run instead of deleting every match.
 
 #include <array>
 #include <atomic>
@@ -214,6 +229,7 @@ private:
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
+  int pureLiteral_ = 0;                   // the pattern is one literal: its length
   int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
   char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)
   // A leading unbounded run followed by a literal whose first unit the run cannot take

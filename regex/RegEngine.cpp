@@ -45,6 +45,8 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
+  leadNode_ = 1 + kHeaderWords;
+  hasBackRefs_ = false;
   pureLiteral_ = 0;
   scanOffset_ = 0;
   scanUnit_ = 0;
@@ -79,8 +81,8 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   groupCount_ = compiler.GroupCount();
   startp_.fill(nullptr);  // the matcher writes only the pattern's own groups
   endp_.fill(nullptr);
-  ComputeHints(compiler.TopFlags());
   BuildClassSets();
+  ComputeHints(compiler.TopFlags());
   if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
   FindRunLiteral();
   return true;
@@ -96,10 +98,28 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
   if (p[operand] == EXACTLY) regstart_ = p[operand + kHeaderWords];
   // A line start gives no single first unit, but limits the attempts to line starts.
   lineAnchored_ = p[operand] == BOL;
-  const unsigned lead = p[operand];
-  leadingRun_ = lead == STAR || lead == PLUS ||
-                ((lead == BRACE || lead == LAZYBRACE) &&
-                 ValueAt(p, operand + kHeaderWords + kValueWords) == 0x7FFFFFFF);
+  // Groups opened before a leading repetition change nothing about which ends it reaches;
+  // they matter only to back-references, so without any they are looked through.
+  int leadNode = operand;
+  bool throughGroup = false;
+  for (int guard = 0; guard < 200 && leadNode != 0; ++guard) {
+    if (p[leadNode] == OPEN) {
+      leadNode = NextNode(p, leadNode);
+      throughGroup = true;
+    } else if (p[leadNode] == BRANCH && throughGroup) {
+      const int alternative = NextNode(p, leadNode);
+      if (alternative != 0 && p[alternative] == BRANCH) break;
+      leadNode += kHeaderWords;
+    } else {
+      break;
+    }
+  }
+  const unsigned lead = leadNode == 0 ? unsigned{END} : p[leadNode];
+  leadingRun_ = (lead == STAR || lead == PLUS ||
+                 ((lead == BRACE || lead == LAZYBRACE) &&
+                  ValueAt(p, leadNode + kHeaderWords + kValueWords) == 0x7FFFFFFF)) &&
+                !(throughGroup && hasBackRefs_);
+  leadNode_ = leadNode;
   if (regstart_ != 0) ChooseScanUnit(StringAt(p, operand + kHeaderWords));
   if (lead == EXACTLY && NextNode(p, operand) == next) {
     pureLiteral_ = static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, operand + kHeaderWords)));
@@ -170,10 +190,11 @@ bool CRegEngine::OperandTakes(int operand, char16_t c) const {
 void CRegEngine::FindRunLiteral() {
   if (!leadingRun_) return;
   const Word* p = program_.data();
-  const int lead = 1 + kHeaderWords;
+  const int lead = leadNode_;
   const bool counted = p[lead] == BRACE || p[lead] == LAZYBRACE;
   const int operand = lead + (counted ? kBraceOperand : kHeaderWords);
-  const int next = NextNode(p, lead);
+  int next = NextNode(p, lead);
+  while (next != 0 && p[next] == CLOSE) next = NextNode(p, next);  // zero-width
   if (next == 0 || p[next] != EXACTLY) return;
   if (p[operand] == CLASS && p[operand + 2] > kClassBackRef) return;  // may take nothing
   if (p[operand] == CLASS && p[operand + 2] == kClassLineEnd) return;  // takes CR LF as one
@@ -215,6 +236,8 @@ void CRegEngine::BuildClassSets() {
       extent += static_cast<int>(len) + 1;
     } else if (op == BRACE || op == LAZYBRACE) {
       extent += 2 * kValueWords;
+    } else if (op == CLASS && p[n + 2] > kClassBackRef) {
+      hasBackRefs_ = true;
     }
     n += extent;
   }

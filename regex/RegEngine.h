@@ -229,6 +229,8 @@ private:
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
+  int leadNode_ = 1 + qmregex::kHeaderWords;  // that repetition's node
+  bool hasBackRefs_ = false;
   int pureLiteral_ = 0;                   // the pattern is one literal: its length
   int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
   char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)

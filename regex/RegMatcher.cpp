@@ -295,7 +295,7 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
     ++choices_;
   }
-  if (node == kHeaderWords + 1) leadRunEnd_ = start + n * unit;
+  if (node == e_.leadNode_) leadRunEnd_ = start + n * unit;
   pos_ = start + k * unit;
   return Step::kContinue;
 }

@@ -155,6 +155,12 @@ const MatchCase kForward[] = {
     {__LINE__, u"\\a+://\\a", u"a:// b://c", "5-10", nullptr},
     {__LINE__, u"\\~s+;", u"ab ;c;", "3-6", nullptr},  // the run takes ';' too
     {__LINE__, u"[^;]+;", u";;ab;", "2-5", nullptr},
+    // ... also inside leading groups, unless a back-reference could see the group's start.
+    {__LINE__, u"((\\d+))\u5e74(\\d+)", u"1 23\u5e744", "2-6", "2-4"},
+    {__LINE__, u"(\\d+)x", u"123 45x", "4-7", "4-6"},
+    {__LINE__, u"(a*)b\\1c", u"aaba", "-", nullptr},
+    {__LINE__, u"(a*)b\\1c", u"aabac", "1-5", "1-2"},
+    {__LINE__, u"(a+)b\\1", u"aaaba", "2-5", "2-3"},
     // A rarer unit of a leading literal is scanned for, then the start is checked.
     {__LINE__, u"\u306e\u79d8\u5bc6", u"\u306e\u306e\u306e\u79d8\u5bc6", "2-5", nullptr},
     {__LINE__, u"\u306e\u79d8", u"\u79d8\u306e\u79d8", "1-3", nullptr},

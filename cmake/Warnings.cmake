@@ -4,6 +4,11 @@ function(qm_warnings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wdouble-promotion -Wformat=2
     -Wimplicit-fallthrough)
+  # GCC 12 at -O3 reports -Wrestrict on std::u16string appends that cannot overlap
+  # (a known false positive of its string inlining); it would fail Release builds with -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(QM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

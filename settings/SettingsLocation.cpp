@@ -38,7 +38,7 @@ fs::path ExecutableDirectory() {
 }
 
 fs::path UserConfigDirectory() {
-  // The base directory specification ignores a relative value.
+  // XDG base directories ignore a relative value.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "quillmorph";
   fs::path home = HomeDirectory();

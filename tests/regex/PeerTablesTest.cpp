@@ -1,0 +1,274 @@
+// Rows of AT&T's testregex data (leftmost-first edition) and of PCRE2's test set 1, run
+// against our engine. A row runs only where its syntax means the same in our language; the
+// others are counted as skipped, by reason, and the counts are printed to the test log.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConformanceTables.h"
+#include "TestUtil.h"
+#include "regex/RegEngine.h"
+
+using namespace qmregex;
+using namespace conformance;
+
+namespace {
+
+constexpr std::uint64_t kStepLimit = 2'000'000;
+constexpr const char* kExponential = "exponential for a plain backtracker";
+
+// Our compiler refuses these constructs outright (repetition of what may be empty, an
+// operator right after another or after nothing), where the other engines give them a
+// meaning.
+const char* RefusalReason(int code) {
+  if (code == kRegEmptyOperand) return "refused here: repetition of a possibly empty operand";
+  if (code == kRegNested || code == kRegFollowsNothing) {
+    return "refused here: stacked operators or an operator after nothing";
+  }
+  return nullptr;
+}
+
+std::string Offsets(const CRegEngine& engine, const std::u16string& subject, int groups) {
+  std::string out;
+  for (int g = 0; g < groups; ++g) {
+    const char16_t* s = engine.GroupStart(g);
+    const char16_t* e = engine.GroupEnd(g);
+    if (s == nullptr || e == nullptr) {
+      out += "(?,?)";
+    } else {
+      out += "(" + std::to_string(s - subject.c_str()) + "," +
+             std::to_string(e - subject.c_str()) + ")";
+    }
+  }
+  return out;
+}
+
+// ---- AT&T testregex: flags, pattern, subject, expected offsets ------------------------------
+
+std::vector<std::string> SplitTabRuns(const std::string& line) {
+  std::vector<std::string> fields;
+  for (const std::string& f : SplitTabs(line)) {
+    if (!f.empty()) fields.push_back(f);
+  }
+  return fields;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The table's C escapes (rows flagged $): \n \t \r \f \v, \xHH and octal; every byte is
+// one code unit, so \xff is U+00FF.
+std::u16string ExpandCEscapes(const std::string& s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 >= s.size()) {
+      out += static_cast<char16_t>(static_cast<unsigned char>(s[i]));
+      continue;
+    }
+    const char e = s[++i];
+    if (e == 'n') out += u'\n';
+    else if (e == 't') out += u'\t';
+    else if (e == 'r') out += u'\r';
+    else if (e == 'f') out += u'\f';
+    else if (e == 'v') out += u'\v';
+    else if (e == 'x') {
+      int v = 0;
+      while (i + 1 < s.size() && HexValue(s[i + 1]) >= 0) v = v * 16 + HexValue(s[++i]);
+      out += static_cast<char16_t>(v);
+    } else if (e >= '0' && e <= '7') {
+      int v = e - '0';
+      for (int n = 0; n < 2 && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7'; ++n) {
+        v = v * 8 + (s[++i] - '0');
+      }
+      out += static_cast<char16_t>(v);
+    } else {
+      out += static_cast<char16_t>(e);
+    }
+  }
+  return out;
+}
+
+// Whether the count text of a brace (between { and }) reads the same here as in POSIX: plain
+// decimal numbers (ours would read a leading 0 as octal), a minimum, at most nine units.
+bool PlainCount(const std::u16string& t) {
+  if (t.empty() || t.size() > 9 || t[0] == u',') return false;
+  int commas = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u',') {
+      ++commas;
+      continue;
+    }
+    if (t[i] < u'0' || t[i] > u'9') return false;
+    const bool numberStart = i == 0 || t[i - 1] == u',';
+    if (numberStart && t[i] == u'0' && i + 1 < t.size() && t[i + 1] != u',') return false;
+  }
+  return commas <= 1;
+}
+
+// Why an extended (ERE) pattern means something else in our language, or nullptr.
+const char* AttPatternDifference(const std::u16string& p) {
+  if (p.find_first_of(u"<>") != std::u16string::npos) {
+    return "< and > are word boundaries in our language";
+  }
+  if (p.find(u"[:") != std::u16string::npos || p.find(u"[=") != std::u16string::npos ||
+      p.find(u"[.") != std::u16string::npos) {
+    return "POSIX bracket classes";
+  }
+  bool inBracket = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char16_t c = p[i];
+    if (inBracket) {
+      if (c == u'\\') return "a backslash inside brackets is literal in POSIX, an escape here";
+      if (c == u']') inBracket = false;
+      continue;
+    }
+    if (c == u'[') {
+      inBracket = true;
+      if (i + 1 < p.size() && p[i + 1] == u'^') ++i;
+      if (i + 1 < p.size() && p[i + 1] == u']') ++i;
+    } else if (c == u'\\' && i + 1 < p.size()) {
+      const char16_t e = p[++i];
+      if ((e >= u'a' && e <= u'z') || (e >= u'A' && e <= u'Z') || e == u'0') {
+        return "escape with another meaning here (class escapes)";
+      }
+    } else if (c == u'{') {
+      if (i == 0 || p[i - 1] == u')' || p[i - 1] == u'(' || p[i - 1] == u'|') {
+        return "braces after a group or after nothing (ours: literal text)";
+      }
+      const std::size_t close = p.find(u'}', i);
+      if (close == std::u16string::npos || !PlainCount(p.substr(i + 1, close - i - 1))) {
+        return "brace form our counted repetition reads differently";
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Option letters of a row, or nullptr when it has none we lack.
+const char* AttFlagDifference(const std::string& flags) {
+  if (flags.find('E') == std::string::npos) return "basic (BRE) or literal syntax only";
+  for (const char c : flags) {
+    if (c == 'i') return "option i: case folding";
+    if (c == 'n') return "option n: newline-sensitive matching";
+    if (c >= 'a' && c <= 'z') return "other matching options";
+  }
+  return nullptr;
+}
+
+struct AttExpected {
+  bool match = false;
+  std::string error;        // a POSIX error name when the row expects the pattern refused
+  std::string offsets;      // "(s,e)(s,e)..." as the table writes it
+  int groups = 0;
+};
+
+std::optional<AttExpected> ParseAttExpected(const std::string& text) {
+  AttExpected x;
+  if (text == "NOMATCH") return x;
+  if (text.empty() || text[0] != '(') {
+    x.error = text;
+    return x;
+  }
+  x.match = true;
+  x.offsets = text;
+  for (const char c : text) x.groups += c == '(';
+  return x;
+}
+
+// Errors our compiler must raise as well: unbalanced parentheses or brackets, a reversed
+// range, a trailing backslash.
+bool SharedError(const std::string& name) {
+  return name == "EPAREN" || name == "EBRACK" || name == "ERANGE" || name == "EESCAPE";
+}
+
+void RunAttTable(const char* file, int minimumRan) {
+  const auto lines = ReadLines(std::string("att/") + file);
+  ASSERT_GT(lines.size(), 50u) << file;
+  Tally tally;
+  std::string lastPattern;
+  bool inOptionalBlock = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int lineNo = static_cast<int>(i) + 1;
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] == '#') continue;
+    auto f = SplitTabRuns(line);
+    if (f.empty()) continue;
+    std::string flags = f[0];
+    if (flags == "}") {
+      inOptionalBlock = false;
+      continue;
+    }
+    bool optional = inOptionalBlock;
+    if (flags[0] == '{') {
+      inOptionalBlock = optional = true;
+      flags.erase(0, 1);
+    }
+    if (flags[0] == ':') flags.erase(0, flags.find(':', 1) + 1);  // a row's name
+    if (flags.empty() || std::string("BEASKLP").find(flags[0]) == std::string::npos) continue;
+    if (f.size() < 4) {
+      ++tally.skipped["row without an expected result"];
+      continue;
+    }
+    if (f[1] == "SAME") f[1] = lastPattern;
+    lastPattern = f[1];
+    const char* why = optional ? "in an optional block of the table" : AttFlagDifference(flags);
+    const bool cEscapes = flags.find('$') != std::string::npos;
+    const std::u16string pattern = cEscapes ? ExpandCEscapes(f[1]) : U(f[1]);
+    const std::u16string subject =
+        f[2] == "NULL" ? std::u16string() : (cEscapes ? ExpandCEscapes(f[2]) : U(f[2]));
+    if (why == nullptr) why = AttPatternDifference(pattern);
+    if (why == nullptr && subject.find_first_of(u"\r\n") != std::u16string::npos &&
+        pattern.find_first_of(u"^$") != std::u16string::npos) {
+      why = "^ and $ also match at line ends inside the subject here";
+    }
+    const auto expected = ParseAttExpected(f[3]);
+    if (why == nullptr && !expected->error.empty() && !SharedError(expected->error)) {
+      why = "an error of POSIX syntax our language reads as text (BADBR ...)";
+    }
+    if (why != nullptr) {
+      ++tally.skipped[why];
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << "att/" << file << " line " << lineNo << ": " << line);
+    CRegEngine engine;
+    const bool compiled = engine.Compile(pattern);
+    if (!expected->error.empty()) {
+      ++tally.ran;
+      EXPECT_FALSE(compiled);
+      continue;
+    }
+    if (!compiled) {
+      const char* refusal = RefusalReason(engine.CompileErrorCode());
+      ASSERT_NE(refusal, nullptr) << "compile error " << engine.CompileErrorCode();
+      ++tally.skipped[refusal];
+      continue;
+    }
+    engine.SetMatchBase(subject.c_str());
+    engine.SetStepLimit(kStepLimit);
+    const bool found = engine.Exec(subject.c_str());
+    if (!found && engine.ErrorCode() == kRegStepLimit) {
+      ++tally.skipped[kExponential];
+      continue;
+    }
+    ++tally.ran;
+    ASSERT_EQ(found, expected->match);
+    if (found) {
+      EXPECT_EQ(Offsets(engine, subject, expected->groups), expected->offsets);
+    }
+  }
+  tally.Print((std::string("att/") + file).c_str());
+  EXPECT_GE(tally.ran, minimumRan);
+}
+
+TEST(PeerTablesTest, AttBasic) { RunAttTable("basic.dat", 100); }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -190,6 +191,16 @@ bool SharedError(const std::string& name) {
   return name == "EPAREN" || name == "EBRACK" || name == "ERANGE" || name == "EESCAPE";
 }
 
+// Rows whose expectation the leftmost-first edition left at POSIX leftmost-longest, by file
+// and line. In (a|ab|c|bcd)*(d*) on ababcd a backtracker takes a, finds no alternative at
+// the b that follows, and succeeds with (0,1)(0,1)(1,1), as Python's re does too.
+constexpr const char* kLongestKept =
+    "the row keeps the POSIX longest match; leftmost-first stops after the first a";
+const std::map<std::pair<std::string, int>, const char*> kAttSkips = {
+    {{"repetition.dat", 136}, kLongestKept},
+    {{"repetition.dat", 137}, kLongestKept},
+};
+
 void RunAttTable(const char* file, int minimumRan) {
   const auto lines = ReadLines(std::string("att/") + file);
   ASSERT_GT(lines.size(), 50u) << file;
@@ -226,6 +237,9 @@ void RunAttTable(const char* file, int minimumRan) {
     const std::u16string subject =
         f[2] == "NULL" ? std::u16string() : (cEscapes ? ExpandCEscapes(f[2]) : U(f[2]));
     if (why == nullptr) why = AttPatternDifference(pattern);
+    if (auto skip = kAttSkips.find({file, lineNo}); why == nullptr && skip != kAttSkips.end()) {
+      why = skip->second;
+    }
     if (why == nullptr && subject.find_first_of(u"\r\n") != std::u16string::npos &&
         pattern.find_first_of(u"^$") != std::u16string::npos) {
       why = "^ and $ also match at line ends inside the subject here";
@@ -269,6 +283,8 @@ void RunAttTable(const char* file, int minimumRan) {
   EXPECT_GE(tally.ran, minimumRan);
 }
 
-TEST(PeerTablesTest, AttBasic) { RunAttTable("basic.dat", 100); }
+TEST(PeerTablesTest, AttBasic) { RunAttTable("basic.dat", 180); }
+TEST(PeerTablesTest, AttNullSubexpressions) { RunAttTable("nullsubexpr.dat", 8); }
+TEST(PeerTablesTest, AttRepetition) { RunAttTable("repetition.dat", 25); }
 
 }  // namespace

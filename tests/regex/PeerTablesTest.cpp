@@ -287,4 +287,245 @@ TEST(PeerTablesTest, AttBasic) { RunAttTable("basic.dat", 180); }
 TEST(PeerTablesTest, AttNullSubexpressions) { RunAttTable("nullsubexpr.dat", 8); }
 TEST(PeerTablesTest, AttRepetition) { RunAttTable("repetition.dat", 25); }
 
+// ---- PCRE2 test set 1: the expected output of its test driver ------------------------------
+
+// One pattern of testoutput1 with its subjects and the result lines after each.
+struct PcreSubject {
+  int line = 0;
+  std::string text;
+  std::vector<std::string> results;
+};
+struct PcreGroup {
+  int line = 0;
+  std::string pattern;
+  std::string modifiers;
+  bool multiLine = false;
+  bool refused = false;  // the driver printed "Failed:" for the pattern
+  std::vector<PcreSubject> subjects;
+};
+
+bool IsBlank(const std::string& s) {
+  return s.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// Index of the / that closes a pattern starting after position from, or npos.
+std::size_t ClosingSlash(const std::string& s, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (s[i] == '\\') {
+      ++i;
+    } else if (s[i] == '/') {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+bool IsResultLine(const std::string& s) {
+  std::size_t i = s.find_first_not_of(' ');
+  if (i == std::string::npos || i > 1 || !std::isdigit(static_cast<unsigned char>(s[i]))) {
+    return false;
+  }
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  return i < s.size() && (s[i] == ':' || s[i] == '+');
+}
+
+std::vector<PcreGroup> ReadPcreGroups(const std::vector<std::string>& lines) {
+  std::vector<PcreGroup> groups;
+  bool inGroup = false;
+  int ebcdicDepth = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!inGroup) {
+      if (line.rfind("#if ebcdic", 0) == 0) ++ebcdicDepth;
+      if (line.rfind("#endif", 0) == 0 && ebcdicDepth > 0) --ebcdicDepth;
+      if (ebcdicDepth > 0 || line.empty() || line[0] != '/') continue;
+      PcreGroup g;
+      g.line = static_cast<int>(i) + 1;
+      std::string text = line;
+      std::size_t close = ClosingSlash(text, 1);
+      while (close == std::string::npos && i + 1 < lines.size()) {
+        g.multiLine = true;
+        text += "\n" + lines[++i];
+        close = ClosingSlash(text, 1);
+      }
+      if (close == std::string::npos) break;
+      g.pattern = text.substr(1, close - 1);
+      g.modifiers = Trim(text.substr(close + 1));
+      groups.push_back(g);
+      inGroup = true;
+      continue;
+    }
+    PcreGroup& g = groups.back();
+    if (IsBlank(line)) {
+      inGroup = false;
+    } else if (line.rfind("Failed:", 0) == 0) {
+      g.refused = true;
+    } else if (line.rfind("\\=", 0) == 0) {
+      // a driver directive such as "\= Expect no match": the results say it already
+    } else if (IsResultLine(line) || line[0] != ' ') {
+      if (!g.subjects.empty()) g.subjects.back().results.push_back(line);
+    } else {
+      g.subjects.push_back({static_cast<int>(i) + 1, Trim(line), {}});
+    }
+  }
+  return groups;
+}
+
+bool HasHighBytes(const std::string& s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Braces and bracket ranges the Perl-table check lets through but our compiler reads its own
+// way: a count that is no plain number pair (PCRE2 keeps X{}, X{12ABC} or a{1,2,3} as text
+// and allows spaces, ours reads a count from them), and a range ending in an escape (ours ends
+// the range at the backslash itself).
+const char* PcreBraceOrRangeDifference(const std::string& p) {
+  bool inBracket = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char c = p[i];
+    if (c == '\\') {
+      if (inBracket && i > 0 && p[i - 1] == '-') return "a bracket range ending in an escape";
+      ++i;
+    } else if (inBracket) {
+      inBracket = c != ']';
+    } else if (c == '[') {
+      inBracket = true;
+      if (i + 1 < p.size() && p[i + 1] == '^') ++i;
+      if (i + 1 < p.size() && p[i + 1] == ']') ++i;
+    } else if (c == '{') {
+      const std::size_t close = p.find('}', i);
+      if (close != std::string::npos && !PlainCount(U(p.substr(i + 1, close - i - 1)))) {
+        return "brace form our counted repetition reads differently";
+      }
+    }
+  }
+  return nullptr;
+}
+
+const char* PcrePatternDifference(const PcreGroup& g) {
+  if (!g.modifiers.empty()) return "pattern with modifiers (case folding, extended ...)";
+  if (g.multiLine) return "pattern over several lines";
+  if (g.refused) return "PCRE2 refuses the pattern";
+  if (HasHighBytes(g.pattern)) return "Latin-1 bytes";
+  if (const char* why = PerlPatternDifference(g.pattern)) return why;
+  return PcreBraceOrRangeDifference(g.pattern);
+}
+
+// Subjects whose result differs by our language's choice, by line number of testoutput1: a
+// back-reference to a group that has not taken part matches the empty string here, where
+// PCRE2 fails it.
+constexpr const char* kUnsetBackRef =
+    "a back-reference to a group that has not taken part matches the empty string here";
+const std::map<int, const char*> kPcreSkips = {
+    {4373, kUnsetBackRef},  // (a)|\1 on x
+    {4389, kUnsetBackRef},  // ((\3|b)\2(a)x)+
+    {8502, kUnsetBackRef},  // (another)?(\1+)test
+    {9264, kUnsetBackRef},  // (\2|a)(\1)
+};
+
+// Checks one subject's result lines (already screened by PcreResultDifference) against our
+// match.
+void CheckPcreSubject(const CRegEngine& engine, bool found,
+                      const std::vector<std::string>& results) {
+  if (results.size() == 1 && results[0] == "No match") {
+    EXPECT_FALSE(found);
+    return;
+  }
+  EXPECT_TRUE(found);
+  if (!found) return;
+  int listed = 0;
+  for (const std::string& r : results) {
+    const std::size_t colon = r.find(':');
+    const int g = std::stoi(r.substr(0, colon));
+    const std::string want = colon + 2 <= r.size() ? r.substr(colon + 2) : std::string();
+    SCOPED_TRACE(testing::Message() << "group " << g);
+    if (want == "<unset>") {
+      EXPECT_EQ(engine.GroupStart(g), nullptr);
+    } else {
+      EXPECT_NE(engine.GroupStart(g), nullptr);
+      EXPECT_EQ(N(engine.GroupText(g)), want);
+    }
+    listed = g + 1;
+  }
+  // The driver leaves out the groups after the last one that took part.
+  for (int g = listed; g <= engine.GroupCount(); ++g) {
+    EXPECT_EQ(engine.GroupStart(g), nullptr) << "group " << g;
+  }
+}
+
+const char* PcreResultDifference(const std::vector<std::string>& results) {
+  if (results.empty()) return "subject without a result";
+  if (results.size() == 1 && results[0] == "No match") return nullptr;
+  int expected = 0;
+  for (const std::string& r : results) {
+    if (!IsResultLine(r) || r.find(':') == std::string::npos) {
+      return "driver output not reproduced (marks, partial matches)";
+    }
+    if (std::stoi(r) != expected++) return "driver output not reproduced (marks, partial matches)";
+    if (r.find('\\') != std::string::npos || HasHighBytes(r)) return "escaped result text";
+  }
+  return nullptr;
+}
+
+TEST(PeerTablesTest, Pcre2TestSet1) {
+  const auto lines = ReadLines("pcre2/testoutput1");
+  ASSERT_GT(lines.size(), 10000u);
+  const auto groups = ReadPcreGroups(lines);
+  ASSERT_GT(groups.size(), 1000u);
+  Tally tally;
+  for (const PcreGroup& g : groups) {
+    const char* patternWhy = PcrePatternDifference(g);
+    CRegEngine engine;
+    bool compiled = false;
+    if (patternWhy == nullptr) {
+      compiled = engine.Compile(U(g.pattern));
+      if (!compiled) {
+        SCOPED_TRACE(testing::Message() << "pcre2/testoutput1 line " << g.line << ": /"
+                                        << g.pattern << "/");
+        patternWhy = RefusalReason(engine.CompileErrorCode());
+        EXPECT_NE(patternWhy, nullptr) << "compile error " << engine.CompileErrorCode();
+        if (patternWhy == nullptr) continue;
+      }
+    }
+    for (const PcreSubject& s : g.subjects) {
+      const char* why = patternWhy;
+      if (why == nullptr && (s.text.find('\\') != std::string::npos || HasHighBytes(s.text))) {
+        why = "subject with escapes or options";
+      }
+      if (why == nullptr) why = PcreResultDifference(s.results);
+      if (auto skip = kPcreSkips.find(s.line); why == nullptr && skip != kPcreSkips.end()) {
+        why = skip->second;
+      }
+      if (why != nullptr) {
+        ++tally.skipped[why];
+        continue;
+      }
+      SCOPED_TRACE(testing::Message() << "pcre2/testoutput1 line " << s.line << ": /"
+                                      << g.pattern << "/ on " << s.text);
+      const std::u16string subject = U(s.text);
+      engine.SetMatchBase(subject.c_str());
+      engine.SetStepLimit(kStepLimit);
+      const bool found = engine.Exec(subject.c_str());
+      if (!found && engine.ErrorCode() == kRegStepLimit) {
+        ++tally.skipped[kExponential];
+        engine.ClearError();
+        continue;
+      }
+      ++tally.ran;
+      CheckPcreSubject(engine, found, s.results);
+    }
+  }
+  tally.Print("pcre2/testoutput1");
+  EXPECT_GE(tally.ran, 380);
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "batch/RunJournal.h"
-#include "core/AtomicFile.h"
+#include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
 #include "core/TextFileReader.h"
@@ -121,8 +121,9 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
   return current;
 }
 
-BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path& path,
-                             const BatchChoice& choice, const BatchFileOptions& options) {
+BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::path& path,
+                               const BatchChoice& choice, const BatchFileOptions& options,
+                               CGroupedFileWriter& group, std::uint64_t cookie) {
   BatchFileResult result;
   result.path = path;
   auto skip = [&](SkipReason reason, std::string detail = {}) {
@@ -171,10 +172,35 @@ BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path
     if (entry < 0) return skip(SkipReason::JournalFailed, error);
   }
   std::string error;
-  if (!WriteFileAtomically(path, written, &error)) {
+  if (!group.Stage(path, written, cookie, &error)) {
     if (options.journal) options.journal->Drop(entry);
     return skip(SkipReason::WriteFailed, error);
   }
+  result.journalEntry = entry;
+  return result;
+}
+
+void CommitBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
+                      const std::function<BatchFileResult&(std::uint64_t)>& resultOf) {
+  for (CGroupedFileWriter::Failure& failure : group.Commit()) {
+    BatchFileResult& r = resultOf(failure.cookie);
+    if (journal && r.journalEntry >= 0) journal->Drop(r.journalEntry);
+    r.journalEntry = -1;
+    r.outcome = FileOutcome::Skipped;
+    r.reason = SkipReason::WriteFailed;
+    r.detail = std::move(failure.error);
+    r.before.clear();
+    r.after.clear();
+  }
+}
+
+BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path& path,
+                             const BatchChoice& choice, const BatchFileOptions& options) {
+  CGroupedFileWriter group(1);
+  if (options.journal) group.AlsoSync(options.journal->RunDirectory());
+  BatchFileResult result = StageBatchFile(manager, path, choice, options, group, 0);
+  CommitBatchGroup(group, options.journal, [&](std::uint64_t) -> BatchFileResult& { return result; });
+  result.journalEntry = -1;
   return result;
 }
 
@@ -183,6 +209,9 @@ BatchReport RunBatch(RegexpManager& manager, const std::vector<std::filesystem::
                      const BatchProgress& progress) {
   BatchReport report;
   if (choice.steps.empty()) return report;
+  CGroupedFileWriter group(options.groupFiles);
+  if (options.journal) group.AlsoSync(options.journal->RunDirectory());
+  auto resultOf = [&](std::uint64_t i) -> BatchFileResult& { return report.files[i]; };
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (report.stopped) {
       BatchFileResult notReached;
@@ -193,8 +222,11 @@ BatchReport RunBatch(RegexpManager& manager, const std::vector<std::filesystem::
       continue;
     }
     if (progress) progress(i, files.size(), files[i]);
-    report.files.push_back(RunBatchFile(manager, files[i], choice, options));
+    report.files.push_back(StageBatchFile(manager, files[i], choice, options, group, i));
     if (report.files.back().reason == SkipReason::RejectedPattern) report.stopped = true;
+    if (group.Full()) CommitBatchGroup(group, options.journal, resultOf);
   }
+  CommitBatchGroup(group, options.journal, resultOf);
+  for (BatchFileResult& r : report.files) r.journalEntry = -1;
   return report;
 }

@@ -7,9 +7,12 @@
 // encoding (so binary files and files with bytes their encoding cannot hold are left alone), the
 // lists changed its text, and the new text can be written in that encoding without loss. The
 // write is atomic; with a journal, the original bytes are kept first so the run can be undone.
+// A run writes its files in groups (CGroupedFileWriter): the journal entries and new contents
+// of a group reach the disk together before any of its originals is replaced.
 // A pattern rejected by the pattern check stops the run: it would be rejected for every file.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@
 
 class RegexpManager;
 class CRunJournal;
+class CGroupedFileWriter;
 
 // Codes of the chosen lists: 0-9 plain list 1-10, 10-19 regular-expression list 1-10,
 // 21 the search/replace rule set.
@@ -76,17 +80,31 @@ struct BatchFileResult {
   TextEncoding encoding = Auto;
   // Filled only when asked (for diffs): the text before and after.
   std::u16string before, after;
+  long journalEntry = -1;  // the undo entry of a write still staged
 };
 
 struct BatchFileOptions {
   bool dryRun = false;             // decide and report, write nothing
   bool keepTexts = false;          // fill before/after of changed files
   CRunJournal* journal = nullptr;  // keep originals for undo; none: no undo
+  std::size_t groupFiles = 1000;   // files written per durable group by RunBatch
 };
 
 // Applies the steps to one file. Returns Skipped/RejectedPattern when a pattern was rejected.
 BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path& path,
                              const BatchChoice& choice, const BatchFileOptions& options);
+
+// As RunBatchFile, but a changed file is only staged in `group` under `cookie` (reported as
+// Changed); it is replaced when the group is committed with CommitBatchGroup. The caller makes
+// the group also flush the journal's folder (AlsoSync).
+BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::path& path,
+                               const BatchChoice& choice, const BatchFileOptions& options,
+                               CGroupedFileWriter& group, std::uint64_t cookie);
+
+// Commits `group`: each file that could not be replaced gets its result (resultOf(cookie))
+// turned into Skipped/WriteFailed and its journal entry dropped.
+void CommitBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
+                      const std::function<BatchFileResult&(std::uint64_t)>& resultOf);
 
 // Applies the steps to one text; nothing when a pattern was rejected or the engine interrupted
 // (`reason` says which). `replacements` is set when every step could count.

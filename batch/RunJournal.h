@@ -6,7 +6,9 @@
 // run order: "manifest" lists the entries, "<id>.orig" holds one file's original bytes. The
 // entry is recorded before its file is rewritten and dropped again when the write fails, so a
 // crash in between leaves an entry whose file does not hold the written bytes, which undo leaves
-// alone. Only the newest kJournalRuns runs are kept. Record and Drop may be called from several
+// alone. Record does not flush: whoever replaces the file flushes the journal's file system
+// first (CGroupedFileWriter::AlsoSync), so an entry is on disk before its original is gone.
+// Only the newest kJournalRuns runs are kept. Record and Drop may be called from several
 // threads at once.
 
 #include <cstdint>

@@ -27,6 +27,7 @@
 #include "cli/ApplyOptions.h"
 #include "cli/UnifiedDiff.h"
 #include "cli/Watchdog.h"
+#include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
 #include "core/TextEncoding.h"
@@ -253,9 +254,28 @@ int RunFiles(const Context& c) {
   const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(o.jobs), n));
   Watchdog watchdog(workers, o.timeoutSeconds);
 
+  // Each worker writes its changed files in its own group; a file's result is published once
+  // its group is committed, so the printed report only names files really written.
   auto work = [&](std::size_t w) {
     std::unique_ptr<RegexpManager> m = c.MakeManager();
     m->Engine().SetCancelFlag(&watchdog.Flag(w));
+    CGroupedFileWriter group;
+    if (journal) group.AlsoSync(journal->RunDirectory());
+    std::vector<std::pair<std::size_t, BatchFileResult>> held;
+    auto publish = [&]() {
+      CommitBatchGroup(group, journal.get(), [&](std::uint64_t i) -> BatchFileResult& {
+        for (auto& [index, result] : held)
+          if (index == i) return result;
+        return held.front().second;  // not reached: every cookie is a held index
+      });
+      std::lock_guard lock(mutex);
+      for (auto& [index, result] : held) {
+        results[index] = std::move(result);
+        ready[index] = 1;
+      }
+      held.clear();
+      cv.notify_all();
+    };
     for (std::size_t i; (i = next++) < n;) {
       BatchFileResult r;
       r.path = items[i].path;
@@ -268,15 +288,14 @@ int RunFiles(const Context& c) {
         r.reason = SkipReason::NotReached;
       } else {
         watchdog.Start(w);
-        r = RunBatchFile(*m, items[i].path, c.choice, fileOptions);
+        r = StageBatchFile(*m, items[i].path, c.choice, fileOptions, group, i);
         watchdog.Stop(w);
         if (r.reason == SkipReason::RejectedPattern) stopped = true;
       }
-      std::lock_guard lock(mutex);
-      results[i] = std::move(r);
-      ready[i] = 1;
-      cv.notify_all();
+      held.emplace_back(i, std::move(r));
+      if (group.Full() || group.Pending() == 0) publish();
     }
+    publish();
   };
   std::vector<std::thread> threads;
   for (std::size_t w = 0; w < workers && n > 0; ++w) threads.emplace_back(work, w);

@@ -120,3 +120,39 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   }
   return true;
 }
+
+bool StageFileReplacement(const fs::path& path, std::string_view bytes, StagedFile& staged,
+                          std::string* error) {
+  int err = 0;
+  fs::path target;
+  if (!ResolveTarget(path, target, err)) return Fail(path, "resolving the link", err, error);
+
+  struct stat old {};
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return Fail(path, "not a regular file", EISDIR, error);
+
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temp;
+  int fd = CreateTemporary(folder, target.filename().string(), exists ? 0600 : 0666, temp);
+  if (fd < 0) return Fail(path, "creating a temporary file", errno, error);
+
+  auto abandon = [&](const char* what, int e) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Fail(path, what, e, error);
+  };
+  if (exists) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not permitted: keep ours */ }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon("setting permissions", errno);
+  }
+  if (!WriteAll(fd, bytes, err)) return abandon("writing", err);
+  // close reports write-back errors some file systems only notice then.
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    return Fail(path, "closing", e, error);
+  }
+  staged = StagedFile{std::move(target), std::move(temp), std::move(folder)};
+  return true;
+}

@@ -13,3 +13,17 @@
 // message naming the path and the reason.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
+
+// A new content waiting in a temporary file beside the file it will replace: the first half of
+// WriteFileAtomically, for writers that flush and rename many files together.
+struct StagedFile {
+  std::filesystem::path target;  // the file the content replaces, links resolved
+  std::filesystem::path temp;    // the temporary file holding the content, not yet flushed
+  std::filesystem::path folder;  // the folder of both
+};
+
+// Writes bytes to a temporary file in the folder of the file `path` resolves to, with that
+// file's permissions (and owner, where allowed); nothing is flushed or renamed. On failure the
+// old file is untouched, no temporary file is left, errno is set and *error names the reason.
+bool StageFileReplacement(const std::filesystem::path& path, std::string_view bytes,
+                          StagedFile& staged, std::string* error = nullptr);

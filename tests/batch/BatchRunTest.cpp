@@ -1,9 +1,11 @@
 #include "batch/BatchRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "batch/RunJournal.h"
 #include "core/MessageSink.h"
@@ -184,6 +186,55 @@ TEST_F(BatchRunTest, AFileThatCannotBeWrittenStaysWholeAndIsReported) {
   EXPECT_EQ(r.reason, SkipReason::WriteFailed);
   EXPECT_FALSE(r.detail.empty());
   EXPECT_EQ(TempDir::Read(f), "abc");
+}
+
+TEST_F(BatchRunTest, ARunWrittenInSeveralGroupsIsUndoneWhole) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 5; ++i)
+    files.push_back(dir.Write("g/" + std::to_string(i) + ".txt", "cat " + std::to_string(i)));
+  BatchFileOptions options;
+  options.groupFiles = 2;
+  auto journal = CRunJournal::Begin(dir.path() / "state");
+  ASSERT_TRUE(journal);
+  options.journal = journal.get();
+  BatchReport report = RunBatch(manager, files, Replace(u"cat", u"dog"), options);
+  journal->Finish();
+  EXPECT_EQ(report.Count(FileOutcome::Changed), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(TempDir::Read(files[i]), "dog " + std::to_string(i));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "g"), fs::directory_iterator()), 5);
+
+  std::optional<UndoReport> undo = UndoLastRun(dir.path() / "state");
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->restored.size(), 5u);
+  EXPECT_TRUE(undo->leftAlone.empty());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(TempDir::Read(files[i]), "cat " + std::to_string(i));
+}
+
+TEST_F(BatchRunTest, AFileWhoseNewContentCannotBeStagedIsReportedAndTheRestIsWritten) {
+  // A file size limit makes writing the long new content fail, even for the superuser.
+  std::vector<fs::path> files = {dir.Write("w/1.txt", "ab"), dir.Write("w/2.txt", "abababab"),
+                                 dir.Write("w/3.txt", "ab")};
+  BatchFileOptions options;
+  options.groupFiles = 10;
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  BatchReport report = RunBatch(manager, files, Replace(u"a", u"xxxxx"), options);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+
+  ASSERT_EQ(report.files.size(), 3u);
+  EXPECT_EQ(report.files[0].outcome, FileOutcome::Changed);
+  EXPECT_EQ(report.files[1].reason, SkipReason::WriteFailed);
+  EXPECT_NE(report.files[1].detail.find("2.txt"), std::string::npos) << report.files[1].detail;
+  EXPECT_EQ(report.files[2].outcome, FileOutcome::Changed);
+  EXPECT_EQ(TempDir::Read(files[0]), "xxxxxb");
+  EXPECT_EQ(TempDir::Read(files[1]), "abababab");
+  EXPECT_EQ(TempDir::Read(files[2]), "xxxxxb");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "w"), fs::directory_iterator()), 3);
 }
 
 }  // namespace

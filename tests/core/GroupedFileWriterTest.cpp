@@ -1,0 +1,138 @@
+#include "core/GroupedFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t EntryCount(const fs::path& folder) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(GroupedFileWriterTest, NothingIsReplacedBeforeTheCommitAndEverythingAfter) {
+  TempDir dir;
+  fs::path plain = dir.Write("a.txt", "old a");
+  fs::path secret = dir.Write("sub/secret.txt", "old secret");
+  ::chmod(secret.c_str(), 0640);
+  fs::path real = dir.Write("real.txt", "old real");
+  fs::path link = dir.path() / "link.txt";
+  fs::create_symlink("real.txt", link);
+  fs::path fresh = dir.path() / "new.txt";
+
+  CGroupedFileWriter group;
+  std::uint64_t cookie = 0;
+  for (const fs::path& p : {plain, secret, link, fresh}) {
+    std::string error;
+    ASSERT_TRUE(group.Stage(p, "new " + p.filename().string(), cookie++, &error)) << error;
+  }
+  EXPECT_EQ(group.Pending(), 4u);
+  EXPECT_EQ(TempDir::Read(plain), "old a");
+  EXPECT_EQ(TempDir::Read(secret), "old secret");
+  EXPECT_EQ(TempDir::Read(real), "old real");
+  EXPECT_FALSE(fs::exists(fresh));
+
+  EXPECT_TRUE(group.Commit().empty());
+  EXPECT_EQ(group.Pending(), 0u);
+  EXPECT_EQ(TempDir::Read(plain), "new a.txt");
+  EXPECT_EQ(TempDir::Read(secret), "new secret.txt");
+  EXPECT_EQ(fs::status(secret).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(TempDir::Read(real), "new link.txt");
+  EXPECT_EQ(TempDir::Read(fresh), "new new.txt");
+  // a.txt, real.txt, link.txt, new.txt, sub: no temporary left.
+  EXPECT_EQ(EntryCount(dir.path()), 5u);
+  EXPECT_EQ(EntryCount(dir.path() / "sub"), 1u);
+}
+
+TEST(GroupedFileWriterTest, AFileThatCannotBeStagedIsReportedAndTheOthersAreWritten) {
+  TempDir dir;
+  fs::path good = dir.Write("good.txt", "old");
+  fs::create_directory(dir.path() / "folder.txt");
+  struct Case {
+    const char* name;
+    fs::path path;
+  };
+  const Case cases[] = {{"a folder as target", dir.path() / "folder.txt"},
+                        {"a missing folder", dir.path() / "missing" / "f.txt"}};
+  CGroupedFileWriter group;
+  ASSERT_TRUE(group.Stage(good, "new", 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(group.Stage(c.path, "bytes", 1, &error));
+    EXPECT_NE(error.find(c.path.filename().string()), std::string::npos) << error;
+  }
+  EXPECT_EQ(group.Pending(), 1u);
+  EXPECT_TRUE(group.Commit().empty());
+  EXPECT_EQ(TempDir::Read(good), "new");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "folder.txt"));
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+TEST(GroupedFileWriterTest, AFileThatCannotBeReplacedAtCommitIsReportedByItsCookie) {
+  TempDir dir;
+  fs::path a = dir.Write("a.txt", "old a");
+  fs::path b = dir.Write("b.txt", "old b");
+  CGroupedFileWriter group;
+  ASSERT_TRUE(group.Stage(a, "new a", 7));
+  ASSERT_TRUE(group.Stage(b, "new b", 8));
+  // b becomes a non-empty folder after staging: renaming over it must fail.
+  fs::remove(b);
+  dir.Write("b.txt/inside", "kept");
+  std::vector<CGroupedFileWriter::Failure> failures = group.Commit();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].cookie, 8u);
+  EXPECT_EQ(failures[0].path, b);
+  EXPECT_FALSE(failures[0].error.empty());
+  EXPECT_EQ(TempDir::Read(a), "new a");
+  EXPECT_EQ(TempDir::Read(b / "inside"), "kept");
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+TEST(GroupedFileWriterTest, WhatIsNotCommittedLeavesTheOriginalsAndNoTemporaries) {
+  TempDir dir;
+  fs::path a = dir.Write("a.txt", "old a");
+  {
+    CGroupedFileWriter group;
+    ASSERT_TRUE(group.Stage(a, "new a", 0));
+    ASSERT_TRUE(group.Stage(dir.path() / "b.txt", "new b", 1));
+    EXPECT_EQ(EntryCount(dir.path()), 3u);
+  }
+  EXPECT_EQ(TempDir::Read(a), "old a");
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+
+  CGroupedFileWriter group;
+  ASSERT_TRUE(group.Stage(a, "new a", 0));
+  group.Abandon();
+  EXPECT_TRUE(group.Commit().empty());
+  EXPECT_EQ(TempDir::Read(a), "old a");
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+}
+
+TEST(GroupedFileWriterTest, AGroupIsFullByFilesOrByBytes) {
+  TempDir dir;
+  CGroupedFileWriter byFiles(2, 1000);
+  ASSERT_TRUE(byFiles.Stage(dir.path() / "1", "x", 0));
+  EXPECT_FALSE(byFiles.Full());
+  ASSERT_TRUE(byFiles.Stage(dir.path() / "2", "x", 1));
+  EXPECT_TRUE(byFiles.Full());
+  byFiles.Commit();
+  EXPECT_FALSE(byFiles.Full());
+
+  CGroupedFileWriter byBytes(100, 10);
+  ASSERT_TRUE(byBytes.Stage(dir.path() / "3", "123456789", 0));
+  EXPECT_FALSE(byBytes.Full());
+  ASSERT_TRUE(byBytes.Stage(dir.path() / "4", "1", 1));
+  EXPECT_TRUE(byBytes.Full());
+}
+
+}  // namespace

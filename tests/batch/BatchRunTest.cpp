@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "batch/RunJournal.h"
+#include "core/GroupedFileWriter.h"
 #include "core/MessageSink.h"
 #include "core/Utf.h"
 #include "replace/RegexpManager.h"
@@ -235,6 +236,36 @@ TEST_F(BatchRunTest, AFileWhoseNewContentCannotBeStagedIsReportedAndTheRestIsWri
   EXPECT_EQ(TempDir::Read(files[1]), "abababab");
   EXPECT_EQ(TempDir::Read(files[2]), "xxxxxb");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "w"), fs::directory_iterator()), 3);
+}
+
+TEST_F(BatchRunTest, AFileNotReplacedAtCommitIsReportedAndLeavesNoUndoEntry) {
+  fs::path kept = dir.Write("c/kept.txt", "cat");
+  fs::path lost = dir.Write("c/lost.txt", "cat");
+  auto journal = CRunJournal::Begin(dir.path() / "state");
+  ASSERT_TRUE(journal);
+  BatchFileOptions options;
+  options.journal = journal.get();
+  CGroupedFileWriter group;
+  group.AlsoSync(journal->RunDirectory());
+  std::vector<BatchFileResult> results;
+  for (const fs::path& f : {kept, lost})
+    results.push_back(StageBatchFile(manager, f, Replace(u"c", u"C"), options, group, results.size()));
+  ASSERT_EQ(results[1].outcome, FileOutcome::Changed);
+  // The target turns into a non-empty folder between staging and commit.
+  fs::remove(lost);
+  dir.Write("c/lost.txt/inside", "x");
+  CommitBatchGroup(group, journal.get(), [&](std::uint64_t i) -> BatchFileResult& { return results[i]; });
+  journal->Finish();
+  EXPECT_EQ(results[0].outcome, FileOutcome::Changed);
+  EXPECT_EQ(results[1].reason, SkipReason::WriteFailed);
+  EXPECT_EQ(TempDir::Read(kept), "Cat");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "c"), fs::directory_iterator()), 2);
+
+  std::optional<UndoReport> undo = UndoLastRun(dir.path() / "state");
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->restored, std::vector<fs::path>{kept});
+  EXPECT_TRUE(undo->leftAlone.empty());
+  EXPECT_EQ(TempDir::Read(kept), "cat");
 }
 
 }  // namespace

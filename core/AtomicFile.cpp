@@ -71,9 +71,10 @@ bool Fail(const fs::path& path, const char* what, int err, std::string* error) {
   return false;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+// The shared first step of both writers: the content in a temporary file beside the real
+// target, with its permissions (and owner, where allowed). `flush` syncs it before closing.
+bool WriteTemporary(const fs::path& path, std::string_view bytes, bool flush, StagedFile& staged,
+                    std::string* error) {
   int err = 0;
   fs::path target;
   if (!ResolveTarget(path, target, err)) return Fail(path, "resolving the link", err, error);
@@ -94,26 +95,35 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     ::unlink(temp.c_str());
     return Fail(path, what, e, error);
   };
-
   if (exists) {
     // Keep the owner when we may (root saving another user's file); otherwise it becomes ours.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not permitted: keep ours */ }
     if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon("setting permissions", errno);
   }
   if (!WriteAll(fd, bytes, err)) return abandon("writing", err);
-  if (::fsync(fd) != 0) return abandon("flushing to disk", errno);
+  if (flush && ::fsync(fd) != 0) return abandon("flushing to disk", errno);
+  // close reports write-back errors some file systems only notice then.
   if (::close(fd) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
     return Fail(path, "closing", e, error);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  staged = StagedFile{std::move(target), std::move(temp), std::move(folder)};
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+  StagedFile staged;
+  if (!WriteTemporary(path, bytes, /*flush=*/true, staged, error)) return false;
+  if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
     int e = errno;
-    ::unlink(temp.c_str());
+    ::unlink(staged.temp.c_str());
     return Fail(path, "replacing the file", e, error);
   }
   // Make the rename itself durable.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(staged.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -123,36 +133,5 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
 
 bool StageFileReplacement(const fs::path& path, std::string_view bytes, StagedFile& staged,
                           std::string* error) {
-  int err = 0;
-  fs::path target;
-  if (!ResolveTarget(path, target, err)) return Fail(path, "resolving the link", err, error);
-
-  struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return Fail(path, "not a regular file", EISDIR, error);
-
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temp;
-  int fd = CreateTemporary(folder, target.filename().string(), exists ? 0600 : 0666, temp);
-  if (fd < 0) return Fail(path, "creating a temporary file", errno, error);
-
-  auto abandon = [&](const char* what, int e) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Fail(path, what, e, error);
-  };
-  if (exists) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not permitted: keep ours */ }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon("setting permissions", errno);
-  }
-  if (!WriteAll(fd, bytes, err)) return abandon("writing", err);
-  // close reports write-back errors some file systems only notice then.
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    return Fail(path, "closing", e, error);
-  }
-  staged = StagedFile{std::move(target), std::move(temp), std::move(folder)};
-  return true;
+  return WriteTemporary(path, bytes, /*flush=*/false, staged, error);
 }

@@ -67,6 +67,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectWindowCommands();
   ConnectDocumentCommands();
   ApplyWindowSize();
   RebuildRecentFiles();

@@ -22,7 +22,9 @@
 #include "app/CommandTable.h"
 #include "app/EditBar.h"
 #include "app/HelpWindow.h"
+#include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   ConnectFrameCommands();
   ConnectWindowCommands();
   ConnectDocumentCommands();
+  highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
   ApplyWindowSize();
   RebuildRecentFiles();
 

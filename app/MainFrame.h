@@ -21,6 +21,7 @@ struct PrintOptions;
 class CEditBar;
 class CMyBar;
 class CHelpWindow;
+class CHighlightCommands;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -47,6 +48,7 @@ public:
 
   QAction* Action(int id);
   CCommandTable& Commands() { return *commands_; }
+  CHighlightCommands& Highlight() { return *highlight_; }
   // True while menu 23 (documents open) is the menu bar.
   bool ShowsDocumentMenu() const { return showsDocumentMenu_; }
   // The top-level popups of menu 22 and menu 23.
@@ -151,6 +153,7 @@ private:
   QuillmorphSettings settings_;
   bool settingsSaved_ = false;
   CCommandTable* commands_;
+  std::unique_ptr<CHighlightCommands> highlight_;
   std::vector<QMenu*> noDocumentMenus_;
   std::vector<QMenu*> documentMenus_;
   bool showsDocumentMenu_ = false;

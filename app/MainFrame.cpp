@@ -20,6 +20,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/HelpWindow.h"
 #include "app/MemoBar.h"
@@ -68,6 +69,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   BuildMenus();
   ConnectFrameCommands();
   ConnectDocumentCommands();
+  new CDialogCommands(this);
   ApplyWindowSize();
   RebuildRecentFiles();
 

@@ -20,6 +20,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/HelpWindow.h"
 #include "app/HighlightCommands.h"
@@ -72,6 +73,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   ConnectWindowCommands();
   ConnectDocumentCommands();
   highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
+  new CDialogCommands(this);
   ApplyWindowSize();
   RebuildRecentFiles();
 

@@ -117,6 +117,8 @@ signals:
   void listCommand(int id);
   // Progress of reading a file (0 once read, 100 when done).
   void progressChanged(int position);
+  // The list descriptors or the direction changed (list dialogs, import).
+  void listsChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

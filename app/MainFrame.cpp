@@ -21,6 +21,7 @@
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/EditBar.h"
+#include "app/EditCommands.h"
 #include "app/HelpWindow.h"
 #include "app/MemoBar.h"
 
@@ -68,6 +69,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   BuildMenus();
   ConnectFrameCommands();
   ConnectDocumentCommands();
+  RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();
 

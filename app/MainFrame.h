@@ -114,6 +114,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void BuildMenus();
@@ -128,6 +129,9 @@ private:
   CChildFrame* AddChild(std::unique_ptr<CScribewrenDoc> document);
   bool QuerySave(CChildFrame* child);
   void OnSubWindowActivated();
+  // Makes `child` the current document window and its view the active one.
+  void MakeCurrent(CChildFrame* child);
+  void SwitchTo(CChildFrame* child);
   void PrintActive();
   void PreviewActive();
   void PrintSetup();

@@ -26,7 +26,8 @@ QColor ToQColor(uint32_t c) {
 }
 
 // Characters drawn as one run on a fixed-pitch font: each is one cell and one advance wide.
-bool RunSafe(char16_t c) { return c > 0x20 && c < 0x7F; }
+// Runs keep the number of text drawing calls (and the size of a PDF) near one per line.
+bool RunSafe(char16_t c) { return c >= 0x20 && c < 0x7F; }
 
 int Digits(int n) {
   int digits = 1;
@@ -130,7 +131,7 @@ void CDocumentPrinter::PaintText(QPainter& painter, int page) const {
   };
   auto place = [&](const PlacedChar& c) {
     const char16_t unit = all[static_cast<size_t>(c.offset)];
-    if (unit == u'\t' || unit == u'\r' || unit == u' ' || unit == 0x3000) {
+    if (unit == u'\t' || unit == u'\r' || unit == 0x3000 || (unit == u' ' && !drawRuns_)) {
       flush();
       return;
     }

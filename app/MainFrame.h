@@ -21,6 +21,7 @@ struct PrintOptions;
 class CEditBar;
 class CMyBar;
 class CHelpWindow;
+class CHighlightCommands;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -47,6 +48,7 @@ public:
 
   QAction* Action(int id);
   CCommandTable& Commands() { return *commands_; }
+  CHighlightCommands& Highlight() { return *highlight_; }
   // True while menu 23 (documents open) is the menu bar.
   bool ShowsDocumentMenu() const { return showsDocumentMenu_; }
   // The top-level popups of menu 22 and menu 23.
@@ -115,6 +117,8 @@ signals:
   void listCommand(int id);
   // Progress of reading a file (0 once read, 100 when done).
   void progressChanged(int position);
+  // The list descriptors or the direction changed (list dialogs, import).
+  void listsChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -151,6 +155,7 @@ private:
   QuillmorphSettings settings_;
   bool settingsSaved_ = false;
   CCommandTable* commands_;
+  std::unique_ptr<CHighlightCommands> highlight_;
   std::vector<QMenu*> noDocumentMenus_;
   std::vector<QMenu*> documentMenus_;
   bool showsDocumentMenu_ = false;

@@ -22,6 +22,7 @@
 #include "app/EditBar.h"
 #include "app/DocumentPrinter.h"
 #include "app/DocumentPrinterPreview.h"
+#include "app/HighlightCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgressBar.h"
 #include "core/MessageSink.h"
@@ -88,6 +89,7 @@ CScribewrenDoc* CMainFrame::ActiveDocument() const {
 }
 
 CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
+  highlight_->PrepareDocument(*document);
   auto* child = new CChildFrame(std::move(document), MakeViewSettings());
   // Every new window shows the step box's first entry, which is in the list exactly once.
   QComboBox* box = editBar_->StepBox();

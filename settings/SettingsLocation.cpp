@@ -64,7 +64,8 @@ fs::path SettingsFilePath() {
 
 std::optional<fs::path> KeywordFilePath(const fs::path& executableDir, const fs::path& configDir,
                                         const fs::path& dataDir) {
-  for (const fs::path* dir : {&executableDir, &configDir, &dataDir}) {
+  // A user's own copy wins over the one that ships with the program, wherever that lies.
+  for (const fs::path* dir : {&configDir, &executableDir, &dataDir}) {
     if (dir->empty()) continue;
     fs::path candidate = *dir / kKeywordFileName;
     if (Exists(candidate)) return candidate;

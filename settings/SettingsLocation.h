@@ -25,7 +25,7 @@ std::filesystem::path SettingsFilePath();
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& configDir);
 
-// The first existing "keyword.ini" beside the executable, in the configuration folder, then in
+// The first existing "keyword.ini" in the configuration folder, beside the executable, then in
 // the installed data folder; nothing when none exists.
 std::optional<std::filesystem::path> KeywordFilePath();
 std::optional<std::filesystem::path> KeywordFilePath(const std::filesystem::path& executableDir,

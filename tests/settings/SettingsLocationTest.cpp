@@ -62,10 +62,10 @@ TEST(SettingsLocation, KeywordFileSearchOrder) {
   EXPECT_FALSE(KeywordFilePath(bin, config, data).has_value());
   WriteBytes(data / "keyword.ini", "x");
   EXPECT_EQ(KeywordFilePath(bin, config, data), data / "keyword.ini");
-  WriteBytes(config / "keyword.ini", "x");
-  EXPECT_EQ(KeywordFilePath(bin, config, data), config / "keyword.ini");
   WriteBytes(bin / "keyword.ini", "x");
   EXPECT_EQ(KeywordFilePath(bin, config, data), bin / "keyword.ini");
+  WriteBytes(config / "keyword.ini", "x");  // the user's own copy
+  EXPECT_EQ(KeywordFilePath(bin, config, data), config / "keyword.ini");
 }
 
 TEST(SettingsLocation, ExecutableDirectoryIsThisTestsFolder) {

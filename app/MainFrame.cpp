@@ -23,7 +23,9 @@
 #include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/HelpWindow.h"
+#include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 
@@ -68,7 +70,9 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectWindowCommands();
   ConnectDocumentCommands();
+  highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
   new CDialogCommands(this);
   ApplyWindowSize();
   RebuildRecentFiles();

@@ -15,6 +15,17 @@ bool Exists(const fs::path& p) {
   return !p.empty() && fs::exists(p, ec);
 }
 
+bool IsDirectory(const fs::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec);
+}
+
+bool SameDirectory(const fs::path& a, const fs::path& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) || a.lexically_normal() == b.lexically_normal();
+}
+
 bool IsWritableDirectory(const fs::path& dir) {
   std::error_code ec;
   return !dir.empty() && fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
@@ -46,20 +57,32 @@ fs::path UserConfigDirectory() {
   return home / ".config" / "quillmorph";
 }
 
-fs::path InstalledDataDirectory() { return QM_INSTALLED_DATA_DIR; }
-
-fs::path SettingsFilePath(const fs::path& executableDir, const fs::path& configDir) {
-  // A folder that already holds the file wins even when read-only: the user put it there.
-  if (!executableDir.empty() &&
-      (Exists(executableDir / kSettingsFileName) || IsWritableDirectory(executableDir))) {
-    return executableDir / kSettingsFileName;
+fs::path InstalledDataDirectory(const fs::path& executableDir, const fs::path& dataDirFromBin,
+                                const fs::path& configuredDataDir) {
+  if (!executableDir.empty() && !dataDirFromBin.empty()) {
+    fs::path beside = (executableDir / dataDirFromBin).lexically_normal();
+    if (IsDirectory(beside)) return beside;
   }
+  return configuredDataDir;
+}
+
+fs::path InstalledDataDirectory() {
+  return InstalledDataDirectory(ExecutableDirectory(), QM_DATA_DIR_FROM_BIN, QM_INSTALLED_DATA_DIR);
+}
+
+fs::path SettingsFilePath(const fs::path& executableDir, const fs::path& configDir,
+                          const fs::path& installedBinDir) {
+  // A folder that already holds the file wins even when read-only: the user put it there.
+  if (!executableDir.empty() && Exists(executableDir / kSettingsFileName))
+    return executableDir / kSettingsFileName;
+  if (IsWritableDirectory(executableDir) && !SameDirectory(executableDir, installedBinDir))
+    return executableDir / kSettingsFileName;
   if (configDir.empty()) return executableDir / kSettingsFileName;
   return configDir / kSettingsFileName;
 }
 
 fs::path SettingsFilePath() {
-  return SettingsFilePath(ExecutableDirectory(), UserConfigDirectory());
+  return SettingsFilePath(ExecutableDirectory(), UserConfigDirectory(), QM_INSTALLED_BIN_DIR);
 }
 
 std::optional<fs::path> KeywordFilePath(const fs::path& executableDir, const fs::path& configDir,

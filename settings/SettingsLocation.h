@@ -16,14 +16,22 @@ std::filesystem::path ExecutableDirectory();
 // not an absolute path. The folder may not exist yet.
 std::filesystem::path UserConfigDirectory();
 
-// The installed data folder (<prefix>/share/quillmorph).
+// The data folder (<prefix>/share/quillmorph): the one at the configured path relative to the
+// executable's folder when it exists (an installed tree wherever it was installed, or the build
+// tree's copy), else the folder the build was configured to install to.
 std::filesystem::path InstalledDataDirectory();
+std::filesystem::path InstalledDataDirectory(const std::filesystem::path& executableDir,
+                                             const std::filesystem::path& dataDirFromBin,
+                                             const std::filesystem::path& configuredDataDir);
 
 // The settings file: beside the executable when that folder already holds it or is writable,
-// otherwise in the user's configuration folder.
+// otherwise in the user's configuration folder. The folder the build installs its programs to
+// (/usr/bin for the package) never receives a new settings file, even when it is writable (as
+// for root): a portable install is one the user unpacked, not one a package manager owns.
 std::filesystem::path SettingsFilePath();
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executableDir,
-                                       const std::filesystem::path& configDir);
+                                       const std::filesystem::path& configDir,
+                                       const std::filesystem::path& installedBinDir = {});
 
 // The first existing "keyword.ini" beside the executable, in the configuration folder, then in
 // the installed data folder; nothing when none exists.

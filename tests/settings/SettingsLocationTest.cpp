@@ -34,6 +34,41 @@ TEST(SettingsLocation, ReadOnlyExecutableFolder) {
   EXPECT_EQ(SettingsFilePath(bin, config), bin / "quillmorph.ini");
 }
 
+TEST(SettingsLocation, InstalledProgramFolderGetsNoNewSettingsFile) {
+  // Root can write /usr/bin; the settings still go to its configuration folder.
+  TempDir dir;
+  const fs::path bin = dir / "usr" / "bin", config = dir / "config";
+  fs::create_directories(bin);
+  EXPECT_EQ(SettingsFilePath(bin, config, bin), config / "quillmorph.ini");
+  EXPECT_EQ(SettingsFilePath(bin, config, dir / "usr" / "local" / "bin"), bin / "quillmorph.ini");
+  // The same folder reached through a symbolic link is still the installed one.
+  fs::create_directory_symlink(bin, dir / "link");
+  EXPECT_EQ(SettingsFilePath(dir / "link", config, bin), config / "quillmorph.ini");
+  // A file the user put there is still used.
+  WriteBytes(bin / "quillmorph.ini", "");
+  EXPECT_EQ(SettingsFilePath(bin, config, bin), bin / "quillmorph.ini");
+}
+
+TEST(SettingsLocation, DataFolderFoundFromTheExecutable) {
+  TempDir dir;
+  const fs::path configured = "/configured/share/quillmorph";
+  // An installed tree moved to another prefix: the folder beside it wins.
+  fs::create_directories(dir / "opt" / "bin");
+  EXPECT_EQ(InstalledDataDirectory(dir / "opt" / "bin", "../share/quillmorph", configured), configured);
+  fs::create_directories(dir / "opt" / "share" / "quillmorph");
+  EXPECT_EQ(InstalledDataDirectory(dir / "opt" / "bin", "../share/quillmorph", configured),
+            dir / "opt" / "share" / "quillmorph");
+  // Unknown executable folder: the configured one.
+  EXPECT_EQ(InstalledDataDirectory({}, "../share/quillmorph", configured), configured);
+  // The build tree keeps its copy where both program folders find it.
+  for (const char* program : {"app", "cli"}) {
+    EXPECT_TRUE(fs::is_regular_file(
+        InstalledDataDirectory(fs::path(QM_BINARY_DIR) / program, QM_DATA_DIR_FROM_BIN, configured) /
+        "help" / "index.html"))
+        << program;
+  }
+}
+
 TEST(SettingsLocation, ConfigFolderFollowsXdgConfigHome) {
   const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
   const std::string savedXdg = oldXdg ? oldXdg : "";

@@ -20,9 +20,12 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/HelpWindow.h"
+#include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 
@@ -67,7 +70,10 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectWindowCommands();
   ConnectDocumentCommands();
+  highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
+  new CDialogCommands(this);
   ApplyWindowSize();
   RebuildRecentFiles();
 

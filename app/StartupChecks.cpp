@@ -31,9 +31,9 @@ const char* EditorHelpText() {
          "\n"
          "The editor needs a graphical display (DISPLAY or WAYLAND_DISPLAY). 'qmorph' runs\n"
          "the same encodings, regular expressions and replace lists on the command line.\n"
-         "Settings are kept in quillmorph.ini beside the program when that folder holds one\n"
-         "or, for a copy not in the folder it was installed to, can be written; else in\n"
-         "$XDG_CONFIG_HOME/quillmorph (~/.config/quillmorph).\n"
+         "Settings are kept in quillmorph.ini beside the program when that folder holds one,\n"
+         "or when it can be written and the program is a copy unpacked there rather than\n"
+         "installed; else in $XDG_CONFIG_HOME/quillmorph (~/.config/quillmorph).\n"
          "\n"
          "Exit status: 0 when the editor ran or handed its files to a running one, 1 when it\n"
          "could not start.\n";

@@ -6,8 +6,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config git)
 # The desktop editor.
 GUI_PACKAGES=(qt6-base-dev qt6-svg-dev libqt6svg6 qt6-declarative-dev qt6-qpa-plugins libgl-dev
               fonts-dejavu-core fonts-ipafont-gothic)
-# Tests (GUI tests run on Qt's offscreen platform: no X server needed).
-TEST_PACKAGES=(libgtest-dev libgmock-dev googletest)
+# Tests (GUI tests run on Qt's offscreen platform; the end-to-end tests run the editor under
+# Xvfb with openbox and xdotool; printing is read back from PDF with poppler-utils).
+TEST_PACKAGES=(libgtest-dev libgmock-dev googletest xvfb openbox xdotool poppler-utils)
 # Tests of the installed files: desktop entry, metainfo, man pages, shell completion.
 TEST_PACKAGES+=(desktop-file-utils appstream groff-base bash-completion)
 # The Debian package (CPack's DEB generator reads the programs' library needs with these).

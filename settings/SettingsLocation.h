@@ -24,14 +24,24 @@ std::filesystem::path InstalledDataDirectory(const std::filesystem::path& execut
                                              const std::filesystem::path& dataDirFromBin,
                                              const std::filesystem::path& configuredDataDir);
 
-// The settings file: beside the executable when that folder already holds it or is writable,
-// otherwise in the user's configuration folder. The folder the build installs its programs to
-// (/usr/bin for the package) never receives a new settings file, even when it is writable (as
-// for root): a portable install is one the user unpacked, not one a package manager owns.
+// True for a folder programs were installed to: the one this build installs to, or one laid
+// out the same way under another prefix (its path ends in the install's program folder, e.g.
+// "bin", and the data folder lies where installing puts it). The build tree's program folders
+// are neither.
+bool IsInstalledProgramFolder(const std::filesystem::path& executableDir);
+bool IsInstalledProgramFolder(const std::filesystem::path& executableDir,
+                              const std::filesystem::path& configuredBinDir,
+                              const std::filesystem::path& binDirFromPrefix,
+                              const std::filesystem::path& dataDirFromBin);
+
+// The settings file: beside the executable when that folder already holds it, or when it is
+// writable and not an installed program folder (root can write /usr/bin; a portable copy is one
+// the user unpacked, not one a package manager owns); otherwise in the user's configuration
+// folder.
 std::filesystem::path SettingsFilePath();
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& configDir,
-                                       const std::filesystem::path& installedBinDir = {});
+                                       bool installedProgramFolder = false);
 
 // The first existing "keyword.ini" beside the executable, in the configuration folder, then in
 // the installed data folder; nothing when none exists.

@@ -109,6 +109,22 @@ TEST(TextEncoder, WithoutOutputWritesNothing) {
   EXPECT_EQ(encoder.Write(u"abc"), 0);
 }
 
+TEST(TextEncoder, CountsHalvesOfSurrogatePairsWithoutTheirOtherHalf) {
+  struct Case {
+    std::u16string text;
+    size_t lone;
+  } cases[] = {
+      {u"", 0},
+      {u"a\U0001F600b\U0001F600", 0},
+      {u"\xD83D", 1},
+      {u"\xDE00", 1},
+      {u"\xDE00\xD83D", 2},            // the wrong order pairs nothing
+      {u"\xD83D\xD83D\xDE00", 1},      // the second high half takes the low one
+      {u"a\xD83D", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountLoneSurrogates(c.text), c.lone) << c.text.size();
+}
+
 TEST(JisCodec, PairArithmeticIsInvertible) {
   for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
     for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {

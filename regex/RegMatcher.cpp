@@ -295,7 +295,10 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
     ++choices_;
   }
-  if (node == e_.leadNode_) leadRunEnd_ = start + n * unit;
+  // Only the first run of the attempt starts where the attempt does; a loop around the
+  // leading repetition runs it again further on, and that run says nothing about the starts
+  // the search may pass over.
+  if (node == e_.leadNode_ && leadRunEnd_ == nullptr) leadRunEnd_ = start + n * unit;
   pos_ = start + k * unit;
   return Step::kContinue;
 }
@@ -337,6 +340,15 @@ bool RegMatcher::ResumeRepeat(std::size_t top, int& node) {
   pos_ = start + k * unit;
   node = next;
   return true;
+}
+
+// EmptyPass - whether the pass through the repeated group that ends at the BACK node took
+// nothing: the group's start was set where the position still is. The loop's BACK leads to
+// the group's OPEN, or (a star loop) to the BRANCH whose operand it is.
+bool RegMatcher::EmptyPass(int back) const {
+  int atom = NextNode(prog_, back);
+  if (prog_[atom] == BRANCH) atom += kHeaderWords;
+  return prog_[atom] == OPEN && capStart_[prog_[atom + 2]] == pos_;
 }
 
 // Backtrack - pops to the latest choice and takes it; kFail when none is left.
@@ -445,6 +457,20 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
         node += kHeaderWords;
         continue;
       case BACK:
+        // A pass through a repeated group that took nothing ends the loop: looping again
+        // would take nothing for ever. Only a back-reference to an empty or unset group
+        // makes such a pass; every other loop body takes something.
+        if (e_.hasBackRefs_ && EmptyPass(node)) {
+          const int exit = node + 2 * kHeaderWords;  // the NOTHING that leaves the loop
+          if (prog_[NextNode(prog_, node)] == BRANCH && prog_[node + kHeaderWords] == BRANCH &&
+              prog_[exit] == NOTHING) {
+            node = exit;  // a star loop: leave it with this pass counted
+            continue;
+          }
+          // A plus loop: leaving is the alternative its BRANCH has just pushed.
+          ok = false;
+        }
+        break;
       case NOTHING:
         break;
       case EXACTLY: {

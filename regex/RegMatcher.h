@@ -26,6 +26,7 @@ private:
   bool ResumeRepeat(std::size_t top, int& node);
   std::int64_t RepeatCount(int operand, int& unitLength);
   bool ClassStep(unsigned id);
+  bool EmptyPass(int back) const;
   bool AtLineStart() const;
   bool AtLineEnd() const;
   bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;

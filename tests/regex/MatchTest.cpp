@@ -169,6 +169,22 @@ const MatchCase kForward[] = {
     // Group positions are restored when a later choice is taken.
     {__LINE__, u"(a)x|(a)y", u"ay", "0-2", "-"},
     {__LINE__, u"(a)(x)?y|(a)z", u"az", "0-2", "-"},
+    // A pass through a repeated group that takes nothing ends the loop; it counts as the
+    // group's last passage.
+    {__LINE__, u"(a|\\1)+b", u"aab", "0-3", "2-2"},
+    {__LINE__, u"(x)?(a|\\1)*", u"ab", "0-1", "-"},
+    // Former bugs: a loop whose body starts with a run recorded the run of a later pass as
+    // the leading run, and the search skipped starts that match.
+    {__LINE__, u"(a*bb)+d", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"(a*bb)+$", u"bbb", "1-3", "1-3"},
+    {__LINE__, u"(a{0,}bb)+d", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"(a*bb)+(d)", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"((a*b)b)+d", u"abbbd", "2-5", "2-4"},
+    // Former bugs: a pass that took nothing through a back-reference looped until the
+    // matcher's budget ran out.
+    {__LINE__, u"(b)?(a|\\1)*c", u"aac", "0-3", "-"},
+    {__LINE__, u"(\\2x?)*()", u"abc", "0-0", "0-0"},
+    {__LINE__, u"(\\1)+a", u"ba", "1-2", "1-1"},
 };
 
 TEST(MatchTest, Forward) {

@@ -148,6 +148,9 @@ const MatchCase kForward[] = {
     {__LINE__, u"[a-z]+://\\w+", u"ab cd://ef", "3-10", nullptr},
     {__LINE__, u"a{-1,}b", u"aa ab", "3-5", nullptr},
     {__LINE__, u"a{1,2}b", u"aaab", "1-4", nullptr},  // bounded: starts inside the run count
+    // ... and past the passes of a loop led by the run, where they join up.
+    {__LINE__, u"(\\d+,)+x", u"1,2,3 4,x", "6-9", "6-8"},
+    {__LINE__, u"(\\d+,)+x", u"12,3,x", "0-6", "3-5"},
     // A run followed by a literal it cannot take is found from the literal backwards.
     {__LINE__, u"\\d+\u5e74", u"12 3\u5e74", "3-5", nullptr},
     {__LINE__, u"[a-z]*:", u"AB:", "2-3", nullptr},

@@ -151,8 +151,16 @@ bool Preflight(Context& c, std::string& error) {
   RegexpManager& m = *c.lists;
   SkipReason reason = SkipReason::None;
   if (!ApplyBatchSteps(m, u"", c.choice, &reason, nullptr)) {
-    error = reason == SkipReason::RejectedPattern ? "a pattern was rejected; no file was changed"
-                                                  : "the rules could not be checked";
+    if (reason == SkipReason::RejectedPattern) {
+      error = "a pattern was rejected; no file was changed";
+    } else {
+      // Name what stopped the trial run: a pattern that exhausts the matcher even on an empty
+      // text would stop on every file.
+      const std::u16string& why = m.Engine().ErrorText();
+      error = "a pattern could not be tried on an empty text (" +
+              (why.empty() ? std::string(SkipReasonText(reason)) : Utf16ToUtf8(why)) +
+              "); no file was changed";
+    }
     return false;
   }
   for (std::size_t i = 0; i < m.PlainListCount() && i < kAppliedLists; ++i)

@@ -96,6 +96,28 @@ TEST_F(QmorphTest, FiltersStandardInputWithStepsInCommandLineOrder) {
   }
 }
 
+// Former bugs of the engine, seen through apply: matches missed after a loop led by a run,
+// and a loop through an empty back-reference that ran the matcher out of its budget (apply
+// then stopped before any file with "the rules could not be checked").
+TEST_F(QmorphTest, EngineFaultsFoundByTheDifferentialTestStayMended) {
+  struct Case {
+    int line;
+    std::string pattern, input, output;
+  };
+  const Case cases[] = {
+      {__LINE__, "(a*bb)+d", "bbbd", "bX"},
+      {__LINE__, "(a*bb)+$", "bbb", "bX"},
+      {__LINE__, "(a{0,}bb)+d", "bbbd", "bX"},
+      {__LINE__, "(b)?(a|\\1)*c", "aac", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProcessResult r = Qmorph({"apply", "-e", c.pattern, "X"}, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.output);
+  }
+}
+
 TEST_F(QmorphTest, RefusesBadCommandLinesAndInput) {
   struct Case {
     int line;

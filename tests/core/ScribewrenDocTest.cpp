@@ -110,6 +110,27 @@ TEST_F(ScribewrenDocTest, AFileThatDecodesToNulIsRefused) {
   EXPECT_EQ(doc.text.Text(), u"ab");
 }
 
+// Former bug: following the advice for a UTF-16 file without a mark (choose the encoding
+// and open again) dropped its first character, and a save wrote the text without it.
+TEST_F(ScribewrenDocTest, AFileWithoutAMarkOpensWholeInTheChosenEncoding) {
+  RecordingMessageSink sink;
+  fs::path p = Write("nomark.txt", std::string("a\0b\0\n\0", 6));
+  CScribewrenDoc doc;
+  EXPECT_FALSE(doc.OnOpenDocument(p));  // detected as ANSI: a NUL, refused with the advice
+  ASSERT_EQ(sink.entries.size(), 1u);
+  SetForcedOpenEncoding(Utf16Le);
+  ASSERT_TRUE(doc.OnOpenDocument(p));
+  EXPECT_EQ(doc.GetEncoding(), Utf16Le);
+  EXPECT_EQ(doc.text.Text(), u"ab\n");
+  doc.SetModifiedFlag();
+  ASSERT_TRUE(doc.OnSaveDocument(p));
+  EXPECT_EQ(Slurp(p), std::string("\xFF\xFE" "a\0b\0\n\0", 8));
+  SetForcedOpenEncoding(Auto);
+  CScribewrenDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(p));
+  EXPECT_EQ(reopened.text.Text(), u"ab\n");
+}
+
 TEST_F(ScribewrenDocTest, AnUnreadableFileOpensNothing) {
   RecordingMessageSink sink;
   CScribewrenDoc doc;

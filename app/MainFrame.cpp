@@ -20,10 +20,13 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/EditCommands.h"
 #include "app/HelpWindow.h"
+#include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 
@@ -68,8 +71,11 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectWindowCommands();
   ConnectDocumentCommands();
   RegisterEditCommands(*commands_, [this] { return ActiveView(); });
+  highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
+  new CDialogCommands(this);
   ApplyWindowSize();
   RebuildRecentFiles();
 

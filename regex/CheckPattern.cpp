@@ -2,9 +2,6 @@
 
 #include "core/MessageSink.h"
 
-namespace {
-
-// The scan itself, without the message.
 bool PatternLooksSound(const char16_t* pattern) {
   if (pattern == nullptr) return false;
   long bracketDepth = 0;
@@ -52,8 +49,6 @@ bool PatternLooksSound(const char16_t* pattern) {
   }
   return bracketDepth == 0 && groupDepth == 0;
 }
-
-}  // namespace
 
 bool CheckPattern(const char16_t* pattern) {
   if (PatternLooksSound(pattern)) return true;

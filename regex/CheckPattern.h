@@ -5,3 +5,7 @@
 // (through the message sink) before they reach the compiler. ? and { are not looked at.
 
 bool CheckPattern(const char16_t* pattern);
+
+// The same test without the message, for callers that must stay silent (the search-hit
+// marking of the paint).
+bool PatternLooksSound(const char16_t* pattern);

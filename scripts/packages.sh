@@ -6,9 +6,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config git)
 # The desktop editor.
 GUI_PACKAGES=(qt6-base-dev qt6-svg-dev libqt6svg6 qt6-declarative-dev qt6-qpa-plugins libgl-dev
               fonts-dejavu-core)
-# Tests. The GUI tests run on Qt's offscreen platform; one end-to-end test runs the editor under
-# a real X server and window manager and types into it (xvfb, openbox, xdotool, xclip, xprop).
-TEST_PACKAGES=(libgtest-dev libgmock-dev googletest xvfb openbox xdotool xclip x11-utils)
+# Tests. The GUI tests run on Qt's offscreen platform; the end-to-end tests run the editor under
+# Xvfb with openbox, type into it with xdotool and read the clipboard with xclip (xprop tells
+# when the window manager is up); printing is read back from PDF with poppler-utils.
+TEST_PACKAGES=(libgtest-dev libgmock-dev googletest xvfb openbox xdotool xclip x11-utils poppler-utils)
 # The sanitizer build and the fuzzers.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Benchmarks and the peers they compare against; never needed by the product.

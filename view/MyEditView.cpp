@@ -93,6 +93,16 @@ void CMyEditView::OnInitialUpdate() {
   viewport()->update();
 }
 
+void CMyEditView::ApplySettings(const ViewSettings& settings) {
+  const bool crlfMode = layout_.crlfMode;
+  settings_ = settings;
+  settings_.crlfMode = crlfMode;
+  font_ = settings.font;
+  layout_.SetTabSize(settings.tabSize);
+  // Every cached width depends on the font and the tab size: lay the text out again.
+  OnInitialUpdate();
+}
+
 void CMyEditView::OnTextReplaced() {
   layout_.OnTextReplaced(Text());
   layout_.UpdateHExtent(Text());

@@ -54,6 +54,9 @@ public:
   void OnInitialUpdate();
   void SetActive(bool active);
   bool IsActive() const { return isActive_; }
+  // Takes changed display settings (marks, tab size, font) while open; the view keeps its own
+  // line-end mode, which commands 104 and 105 switch per view.
+  void ApplySettings(const ViewSettings& settings);
 
   // Commands 106 and 103.
   void ToggleLineNumbers();

@@ -6,6 +6,7 @@
 
 #include "view/MyEditView.h"
 
+class CColorPass;
 class CScribewrenDoc;
 class ColorStringSource;
 
@@ -23,8 +24,12 @@ public:
   int32_t stepPosition = 0;
   // After the document's text was replaced as a whole (opened, reloaded).
   void OnDocumentReloaded();
+  // After the document switched its highlight mode: the next paint colours afresh from the
+  // top row.
+  void OnHighlightModeChanged();
 
 private:
   CScribewrenDoc* document_;
   std::unique_ptr<ColorStringSource> source_;
+  std::unique_ptr<CColorPass> colorer_;
 };

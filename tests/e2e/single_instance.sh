@@ -112,10 +112,21 @@ check "it says the hand-over is queued: $(cat "$work/gave-up.err")" grep -q "que
 kill -CONT "$first"
 check "the queued file opens once the editor is free" window_on "$a" 'Scribewren - e\.txt'
 
-# Nothing was taken over: later starts still reach the first editor.
+# Nothing was taken over: later starts still reach the first editor, which comes back from
+# being minimised to the front.
+DISPLAY=:$a xdotool search --name 'Scribewren - ' windowminimize >/dev/null 2>&1
 check "a later start still hands over" timeout 20 env DISPLAY=:$a "$editor" "$work/files/f.txt"
 check "the first editor shows f.txt" window_on "$a" 'Scribewren - f\.txt'
 check "the first editor still runs" running "$first"
+active_is() {
+  local deadline=$((SECONDS + 10))
+  while [ $SECONDS -lt $deadline ]; do
+    DISPLAY=:$1 xdotool getactivewindow getwindowname 2>/dev/null | grep -q "$2" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+check "the editor came to the front" active_is "$a" 'Scribewren - f\.txt'
 
 # A name longer than 1023 characters: the running editor says so, the start fails.
 long=/$(head -c 1100 /dev/zero | tr '\0' 'x')

@@ -1,6 +1,7 @@
 #include "app/ChildFrame.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 
 #include "core/ScribewrenDoc.h"
 #include "view/ScribewrenView.h"
@@ -9,6 +10,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CScribewrenDoc> document, const ViewSet
                          QWidget* parent)
     : QMdiSubWindow(parent), document_(std::move(document)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setWindowIcon(QIcon(QStringLiteral(":/icons/quillmorph.svg")));
   view_ = new CScribewrenView(settings, document_.get(), this);
   setWidget(view_);
   UpdateTitle();

@@ -94,6 +94,7 @@ inline constexpr int Undo = 191;
 inline constexpr int MemoBar = 196;
 inline constexpr int ScriptFirst = 197;  // 197..226: script slots 1..30
 inline constexpr int ScriptLast = 226;
+inline constexpr int UndoBatchRun = 230;  // gives the files of the last batch run back
 
 // Controls.
 inline constexpr int StepBox = 1020;

@@ -20,7 +20,9 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DialogCommands.h"
 #include "app/EditBar.h"
+#include "app/EditCommands.h"
 #include "app/HelpWindow.h"
 #include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
@@ -69,8 +71,11 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
 
   BuildMenus();
   ConnectFrameCommands();
+  ConnectWindowCommands();
   ConnectDocumentCommands();
   highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
+  new CDialogCommands(this);
+  RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();
 

@@ -17,6 +17,7 @@ class CScribewrenDoc;
 class CScribewrenView;
 class QPrinter;
 struct ViewSettings;
+struct PrintOptions;
 class CEditBar;
 class CMyBar;
 class CHelpWindow;
@@ -98,10 +99,15 @@ public:
   ViewSettings MakeViewSettings() const;
   void UpdateStatusPanes();
 
+  // Where Save As starts: the document's own path, or for a new document the folder of the
+  // most recent file (else the home folder).
+  QString SuggestedSavePath(CChildFrame* child) const;
+
   // Dialog hooks, replaced by tests: the save prompt answers QMessageBox::Yes, No or Cancel;
-  // the file dialogs answer a path (empty when cancelled).
+  // the file dialogs answer a path (empty when cancelled); the save dialog starts at
+  // `suggested`.
   std::function<int(const QString& text)> savePrompt;
-  std::function<QString()> saveAsDialog;
+  std::function<QString(const QString& suggested)> saveAsDialog;
   std::function<QStringList()> openDialog;
 
 signals:
@@ -111,11 +117,14 @@ signals:
   void listCommand(int id);
   // Progress of reading a file (0 once read, 100 when done).
   void progressChanged(int position);
+  // The list descriptors or the direction changed (list dialogs, import).
+  void listsChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void BuildMenus();
@@ -127,11 +136,21 @@ private:
   void UpdateListItems();
   void SetMenuBar(bool documents);
   void ConnectDocumentCommands();
+  void ConnectWindowCommands();
+  void CascadeChildren();
+  void RebuildWindowList();
+  // Closing the active document brings forward the tab to its right (or its left at the end).
+  void ActivateNeighbourOf(CChildFrame* closing);
   CChildFrame* AddChild(std::unique_ptr<CScribewrenDoc> document);
   bool QuerySave(CChildFrame* child);
+  QString AskSavePath(CChildFrame* child);
   void OnSubWindowActivated();
+  // Makes `child` the current document window and its view the active one.
+  void MakeCurrent(CChildFrame* child);
+  void SwitchTo(CChildFrame* child);
   void PrintActive();
   void PreviewActive();
+  PrintOptions PrintOptionsFor(CChildFrame* child) const;
   void PrintSetup();
   QPrinter* Printer();
 
@@ -146,6 +165,9 @@ private:
   bool showsDocumentMenu_ = false;
   bool menuBarBuilt_ = false;
   QMenu* javaScriptMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowListActions_;  // the numbered documents in windowMenu_
+  bool arranged_ = false;  // Cascade or Tile placed the windows: activation keeps their sizes
   std::vector<QMenu*> fileMenus_;  // File popups holding the recent-file placeholder
   std::vector<QAction*> recentActions_;
   CEditBar* editBar_ = nullptr;

@@ -4,13 +4,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "app/CommandTable.h"
 #include "app/EditBar.h"
 #include "app/DocumentPrinter.h"
+#include "app/DocumentPrinterPreview.h"
 #include "app/HighlightCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgressBar.h"
@@ -34,10 +36,16 @@ namespace {
 std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
-QString Reason(const CScribewrenDoc& doc) {
-  if (!doc.lastErrorText().empty()) return QString::fromStdString(doc.lastErrorText());
-  if (doc.lastError() != 0) return QString::fromLocal8Bit(std::strerror(doc.lastError()));
-  return QStringLiteral("unknown error");
+// The message of a failed open or save: `action` ("Cannot open") and the path, then why; the
+// document's own text is used as it stands when it already names the path, so the path is
+// never shown twice.
+QString FailureText(const QString& action, const QString& path, const CScribewrenDoc& doc) {
+  const QString text = QString::fromStdString(doc.lastErrorText());
+  if (!text.isEmpty() && text.contains(path)) return text.left(1).toUpper() + text.mid(1);
+  QString reason = text;
+  if (reason.isEmpty() && doc.lastError() != 0) reason = QString::fromLocal8Bit(std::strerror(doc.lastError()));
+  if (reason.isEmpty()) reason = QStringLiteral("unknown error");
+  return QStringLiteral("%1 %2: %3").arg(action, path, reason);
 }
 
 }  // namespace
@@ -62,12 +70,19 @@ std::vector<CChildFrame*> CMainFrame::Children() const {
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {
-  // The current window, even while another application has the focus; a window on its way
-  // out is no longer current.
-  QMdiSubWindow* current = mdiArea_->currentSubWindow();
-  if (!current || !mdiArea_->subWindowList().contains(current)) return nullptr;
-  auto* child = qobject_cast<CChildFrame*>(current);
-  return child && !child->IsClosing() ? child : nullptr;
+  const auto usable = [this](QMdiSubWindow* window) -> CChildFrame* {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    return child && !child->IsClosing() && mdiArea_->subWindowList().contains(child) ? child : nullptr;
+  };
+  // The area's own current window first; but the area loses it in some start-ups (a window
+  // added while the frame was still hidden never becomes the area's active one under a window
+  // manager), and names none while another program has the focus. The window the frame made
+  // current last stands in then, so the document commands keep working.
+  if (CChildFrame* child = usable(mdiArea_->activeSubWindow())) return child;
+  if (CChildFrame* child = usable(activeChild_)) return child;
+  if (CChildFrame* child = usable(mdiArea_->currentSubWindow())) return child;
+  const std::vector<CChildFrame*> children = Children();
+  return children.empty() ? nullptr : children.back();
 }
 
 CScribewrenView* CMainFrame::ActiveView() const {
@@ -91,6 +106,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
   connect(child, &CChildFrame::closeRequested, this, [this, child](bool* allow) {
     *allow = QuerySave(child);
     if (!*allow) return;
+    ActivateNeighbourOf(child);
     // The next new document starts in the mode of the one closed last.
     settings_.modeType = child->Document()->highlightMode;
   });
@@ -98,27 +114,51 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
   connect(child, &QObject::destroyed, this, [this] {
     QTimer::singleShot(0, this, [this] { OnSubWindowActivated(); });
   });
+  // Maximising a window (a new one opens maximised) ends the arrangement Cascade or Tile made.
+  connect(child, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+    if (now & Qt::WindowMaximized) arranged_ = false;
+  });
   connect(child->View(), &CMyEditView::layoutToggled, this, [this] { commands_->Update(); });
+  connect(child->View(), &CMyEditView::editStateChanged, commands_, &CCommandTable::Update);
   mdiArea_->addSubWindow(child);
   child->showMaximized();
-  mdiArea_->setActiveSubWindow(child);
-  OnSubWindowActivated();
+  MakeCurrent(child);
   return child;
+}
+
+void CMainFrame::MakeCurrent(CChildFrame* child) {
+  // A document opened at start-up, handed over, dropped or chosen in the Open dialog is the
+  // current one at once, whether or not the frame is active yet.
+  mdiArea_->setActiveSubWindow(child);
+  SwitchTo(child);
+  UpdateCommandUi();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // When the frame becomes active, the area takes the frame's current window as its own again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !destroying_) {
+    if (CChildFrame* child = ActiveChild(); child && mdiArea_->activeSubWindow() != child)
+      mdiArea_->setActiveSubWindow(child);
+  }
 }
 
 void CMainFrame::OnSubWindowActivated() {
   if (destroying_) return;
-  CChildFrame* child = ActiveChild();
+  SwitchTo(ActiveChild());
+  UpdateCommandUi();
+}
+
+void CMainFrame::SwitchTo(CChildFrame* child) {
   if (child != activeChild_) {
     if (activeChild_) activeChild_->View()->SetActive(false);
     activeChild_ = child;
     if (child) {
       child->View()->SetActive(true);
-      if (!child->isMaximized()) child->showMaximized();
+      if (!child->isMaximized() && !arranged_) child->showMaximized();
       child->View()->setFocus();
     }
   }
-  UpdateCommandUi();
 }
 
 CChildFrame* CMainFrame::NewDocument() {
@@ -135,7 +175,7 @@ CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     std::error_code e;
     if (!child->Document()->GetPathName().empty() &&
         std::filesystem::weakly_canonical(child->Document()->GetPathName(), e) == wanted) {
-      mdiArea_->setActiveSubWindow(child);
+      MakeCurrent(child);
       return child;
     }
   }
@@ -149,8 +189,8 @@ CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     });
   }
   if (!opened) {
-    ShowMessage(QStringLiteral("Cannot open %1: %2").arg(path, Reason(*document)).toStdU16String(),
-                MessageIcon::Warning);
+    if (!document->lastErrorShown())
+      ShowMessage(FailureText(QStringLiteral("Cannot open"), path, *document).toStdU16String(), MessageIcon::Warning);
     return nullptr;
   }
   AddRecentFile(FromPath(document->GetPathName()));
@@ -161,8 +201,7 @@ bool CMainFrame::SaveDocumentAs(CChildFrame* child, const QString& path) {
   if (!child || path.isEmpty()) return false;
   CScribewrenDoc* doc = child->Document();
   if (!doc->OnSaveDocument(ToPath(path))) {
-    ShowMessage(QStringLiteral("Cannot save %1: %2").arg(path, Reason(*doc)).toStdU16String(),
-                MessageIcon::Warning);
+    ShowMessage(FailureText(QStringLiteral("Cannot save"), path, *doc).toStdU16String(), MessageIcon::Warning);
     return false;
   }
   if (doc->lastSaveLossy()) {
@@ -182,8 +221,24 @@ bool CMainFrame::SaveDocument(CChildFrame* child) {
   if (!child) return false;
   const std::filesystem::path& current = child->Document()->GetPathName();
   if (!current.empty()) return SaveDocumentAs(child, FromPath(current));
-  const QString path = saveAsDialog ? saveAsDialog() : QFileDialog::getSaveFileName(this);
-  return SaveDocumentAs(child, path);
+  return SaveDocumentAs(child, AskSavePath(child));
+}
+
+QString CMainFrame::SuggestedSavePath(CChildFrame* child) const {
+  const std::filesystem::path& current = child->Document()->GetPathName();
+  if (!current.empty()) return FromPath(current);
+  // A new document starts where the user last opened or saved a file.
+  if (!settings_.recentFiles.empty()) {
+    const QFileInfo recent(QString::fromStdU16String(settings_.recentFiles.front()));
+    if (recent.dir().exists()) return recent.dir().absolutePath() + u'/';
+  }
+  return QDir::homePath() + u'/';
+}
+
+QString CMainFrame::AskSavePath(CChildFrame* child) {
+  if (!child) return QString();
+  const QString suggested = SuggestedSavePath(child);
+  return saveAsDialog ? saveAsDialog(suggested) : QFileDialog::getSaveFileName(this, QString(), suggested);
 }
 
 bool CMainFrame::QuerySave(CChildFrame* child) {
@@ -215,23 +270,46 @@ QPrinter* CMainFrame::Printer() {
   return printer_.get();
 }
 
+PrintOptions CMainFrame::PrintOptionsFor(CChildFrame* child) const {
+  const CLayoutModel& layout = child->View()->Layout();
+  PrintOptions options;
+  options.font = MakeViewSettings().font;
+  options.tabSize = layout.tabSize;
+  options.crlfMode = layout.crlfMode;
+  options.showLineNumbers = layout.showLineNumbers;
+  options.title = QString::fromStdU16String(child->Document()->GetTitle());
+  return options;
+}
+
 void CMainFrame::PrintActive() {
   CChildFrame* child = ActiveChild();
   if (!child) return;
   QPrintDialog dialog(Printer(), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  const ViewSettings view = MakeViewSettings();
-  PrintText(QString::fromStdU16String(child->Document()->text.Text()), view.font, view.tabSize, Printer());
+  CDocumentPrinter document(child->View()->Text(), PrintOptionsFor(child));
+  RunPrintJob(document, *Printer(), this);
 }
 
 void CMainFrame::PreviewActive() {
   CChildFrame* child = ActiveChild();
   if (!child) return;
-  QPrintPreviewDialog dialog(Printer(), this);
-  const ViewSettings view = MakeViewSettings();
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [child, view](QPrinter* printer) {
-    PrintText(QString::fromStdU16String(child->Document()->text.Text()), view.font, view.tabSize, printer);
-  });
+  CDocumentPrinter document(child->View()->Text(), PrintOptionsFor(child));
+  if (!PaginateWithProgress(document, *Printer(), this)) return;
+  CPrintPreviewDialog dialog(document, *Printer(), this);
+  dialog.print = [this, &dialog, child] {
+    dialog.accept();
+    QPrintDialog print(Printer(), this);
+    if (print.exec() != QDialog::Accepted) return;
+    CDocumentPrinter job(child->View()->Text(), PrintOptionsFor(child));
+    RunPrintJob(job, *Printer(), this);
+  };
+  dialog.pageSetup = [this, &dialog, &document] {
+    QPageSetupDialog setup(Printer(), &dialog);
+    if (setup.exec() != QDialog::Accepted) return false;
+    // Cancelling the new layout leaves the pages counted so far; finish them quietly.
+    if (!PaginateWithProgress(document, *Printer(), &dialog)) document.Paginate();
+    return true;
+  };
   dialog.exec();
 }
 
@@ -253,10 +331,7 @@ void CMainFrame::ConnectDocumentCommands() {
   });
   c.SetHandler(cmd::FileClose, [this] { if (CChildFrame* child = ActiveChild()) child->close(); }, hasDocument);
   c.SetHandler(cmd::FileSave, [this] { SaveDocument(ActiveChild()); }, hasDocument);
-  c.SetHandler(cmd::FileSaveAs, [this] {
-    const QString path = saveAsDialog ? saveAsDialog() : QFileDialog::getSaveFileName(this);
-    SaveDocumentAs(ActiveChild(), path);
-  }, hasDocument);
+  c.SetHandler(cmd::FileSaveAs, [this] { SaveDocumentAs(ActiveChild(), AskSavePath(ActiveChild())); }, hasDocument);
   c.SetHandler(cmd::FilePrint, [this] { PrintActive(); }, hasDocument);
   c.SetHandler(cmd::FilePrintPreview, [this] { PreviewActive(); }, hasDocument);
   c.SetHandler(cmd::FilePrintSetup, [this] { PrintSetup(); });

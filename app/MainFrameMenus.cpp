@@ -44,6 +44,7 @@ void CMainFrame::BuildMenus() {
     QMenu* menu = BuildPopup(node, this);
     documentMenus_.push_back(menu);
     if (node.text == std::string_view("&JavaScript")) javaScriptMenu_ = menu;
+    if (node.text == std::string_view("&Window")) windowMenu_ = menu;
   }
   // The frame's update pass runs whenever a menu of the bar opens, so every item shows the
   // state of the moment; the script items are rebuilt at the same time.
@@ -78,10 +79,6 @@ void CMainFrame::ConnectFrameCommands() {
   c.SetChecked(cmd::MemoBar, [this] { return !memoBar_->isHidden(); });
   connect(memoBar_, &QDockWidget::visibilityChanged, this, [this] { commands_->Update(); });
   c.SetHandler(cmd::Help, [this] { ShowHelp(); });
-  c.SetHandler(cmd::WindowCascade, [this] { mdiArea_->cascadeSubWindows(); },
-               [this] { return !mdiArea_->subWindowList().isEmpty(); });
-  c.SetHandler(cmd::WindowTile, [this] { mdiArea_->tileSubWindows(); },
-               [this] { return !mdiArea_->subWindowList().isEmpty(); });
   c.SetHandler(cmd::NextPane, [this] { mdiArea_->activateNextSubWindow(); },
                [this] { return !mdiArea_->subWindowList().isEmpty(); });
   c.SetHandler(cmd::PrevPane, [this] { mdiArea_->activatePreviousSubWindow(); },

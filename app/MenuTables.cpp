@@ -23,7 +23,9 @@ MenuNode OpenEncodingPopup() {
 std::vector<MenuNode> MakeNoDocumentMenu() {
   return {
       Popup("&File", {Item("&New\tCtrl+N", cmd::FileNew), Item("&Open...\tCtrl+O", cmd::FileOpen),
-                      OpenEncodingPopup(), Sep(), Item("P&rint Setup...", cmd::FilePrintSetup),
+                      OpenEncodingPopup(), Sep(), Item("&Batch...", cmd::BatchReplace),
+                      Item("Undo the last batch run", cmd::UndoBatchRun), Sep(),
+                      Item("P&rint Setup...", cmd::FilePrintSetup),
                       Sep(), Item("Recent File", cmd::FileMru, true), Sep(),
                       Item("E&xit", cmd::AppExit)}),
       Popup("&View", {Item("&Toolbar", cmd::ViewToolbar), Item("&Status Bar", cmd::ViewStatusBar)}),
@@ -55,7 +57,9 @@ std::vector<MenuNode> MakeDocumentMenu() {
                     Item("UTF8-BOM", cmd::SaveUtf8Bom), Item("UTF8", cmd::SaveUtf8),
                     Item("ANSIC(shift-jis)", cmd::SaveAnsi), Item("EUC", cmd::SaveEuc),
                     Item("JIS", cmd::SaveJis)}),
-             Sep(), Item("&Print...\tCtrl+P", cmd::FilePrint),
+             Sep(), Item("&Batch...", cmd::BatchReplace),
+             Item("Undo the last batch run", cmd::UndoBatchRun), Sep(),
+             Item("&Print...\tCtrl+P", cmd::FilePrint),
              Item("Print Pre&view", cmd::FilePrintPreview),
              Item("P&rint Setup...", cmd::FilePrintSetup), Sep(), Item("Recent File", cmd::FileMru),
              Sep(), Item("E&xit", cmd::AppExit)}),

@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/OneInstance.h"
+#include "core/MessageSink.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitResources() { Q_INIT_RESOURCE(icons); }
@@ -21,7 +22,8 @@ CScribewrenApp::CScribewrenApp(int& argc, char** argv) : QApplication(argc, argv
   InitResources();
   setApplicationName(QStringLiteral("quillmorph"));
   setApplicationDisplayName(QStringLiteral("Quillmorph"));
-  setDesktopFileName(QStringLiteral("quillmorph"));
+  // Wayland compositors find the desktop entry, and with it the icon, by this name.
+  setDesktopFileName(QStringLiteral(QM_APP_ID));
   previousSink_ = SetMessageSink(&messageSink_);
 }
 
@@ -51,23 +53,41 @@ CScribewrenApp::StartResult CScribewrenApp::Start(const StartOptions& options,
                                                   std::unique_ptr<IFrameSettingsStore> store) {
   if (options.singleInstance) {
     instance_ = new COneInstance(options.instanceServerName, this);
-    if (instance_->FindRunningInstance()) {
-      // Every name goes over; with none, an empty block still brings the editor forward.
-      const QStringList names = options.files.isEmpty() ? QStringList{QString()} : options.files;
-      bool accepted = true;
-      for (const QString& name : names) {
-        if (name.size() > COneInstance::kMaxNameUnits) {
-          PrintError(QStringLiteral("file name too long to hand over: %1").arg(name));
-          continue;
-        }
-        accepted = instance_->SendFileName(name) && accepted;
+    // No file named: an empty name still brings the running editor forward.
+    const QStringList names = options.files.isEmpty() ? QStringList{QString()} : options.files;
+    int timeout = options.handOverTimeoutMs;
+    if (const QByteArray wait = qgetenv("QUILLMORPH_HANDOVER_WAIT_MS"); !wait.isEmpty()) timeout = wait.toInt();
+    switch (instance_->ClaimOrHandOver(names, timeout)) {
+      case COneInstance::Claim::HandedOver:
+        return StartResult::HandedOver;
+      case COneInstance::Claim::Refused:
+        for (const QString& name : instance_->RefusedNames())
+          PrintError(QStringLiteral("the running editor refused %1: a name longer than %2 characters cannot be handed over")
+                         .arg(name)
+                         .arg(COneInstance::kMaxNameUnits));
+        return StartResult::Failed;
+      case COneInstance::Claim::Busy: {
+        const qint64 pid = instance_->RunningPid();
+        const QString who = pid > 0 ? QStringLiteral("the running editor (process %1)").arg(pid)
+                                    : QStringLiteral("the running editor");
+        const QString seconds = QString::number(timeout / 1000.0, 'g', 3);
+        PrintError(instance_->RequestsQueued()
+                       ? QStringLiteral("%1 is busy and has not answered within %2 s; the hand-over is queued "
+                                        "and is carried out there once it is free")
+                             .arg(who, seconds)
+                       : QStringLiteral("%1 is busy and could not be reached within %2 s; nothing was handed over")
+                             .arg(who, seconds));
+        return StartResult::Failed;
       }
-      if (accepted) return StartResult::HandedOver;
+      case COneInstance::Claim::Unowned:
+        PrintError(QStringLiteral("cannot listen on %1; later starts open their own window")
+                       .arg(instance_->ServerName()));
+        break;
+      case COneInstance::Claim::Primary:
+        connect(instance_, &COneInstance::fileNameReceived, this, &CScribewrenApp::OnHandOver);
+        connect(instance_, &COneInstance::fileNameRefused, this, &CScribewrenApp::OnNameRefused);
+        break;
     }
-    if (!instance_->Listen())
-      PrintError(QStringLiteral("cannot listen on %1; later starts open their own window")
-                     .arg(instance_->ServerName()));
-    connect(instance_, &COneInstance::fileNameReceived, this, &CScribewrenApp::OnHandOver);
   }
 
   frame_ = new CMainFrame(std::move(store));
@@ -94,6 +114,21 @@ void CScribewrenApp::OpenFile(const QString& path) {
 void CScribewrenApp::OnHandOver(const QString& name) {
   if (!frame_) return;
   if (!name.isEmpty()) OpenFile(name);
+  BringForward();
+}
+
+void CScribewrenApp::OnNameRefused(const QString& name) {
+  if (!frame_) return;
+  BringForward();
+  ShowMessage(QStringLiteral("A file named by a later start cannot be opened: its name is longer than %1 "
+                             "characters.\n\n%2")
+                  .arg(COneInstance::kMaxNameUnits)
+                  .arg(name)
+                  .toStdU16String(),
+              MessageIcon::Warning);
+}
+
+void CScribewrenApp::BringForward() {
   if (frame_->isMinimized()) frame_->showNormal();
   frame_->raise();
   frame_->activateWindow();

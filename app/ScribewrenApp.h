@@ -14,8 +14,11 @@ class COneInstance;
 
 struct StartOptions {
   QStringList files;           // every plain argument, in order
-  QString instanceServerName;  // empty: the per-user default socket
+  QString instanceServerName;  // empty: the default socket of this user and display
   bool singleInstance = true;
+  // How long a later start waits for a running editor that is busy. The environment variable
+  // QUILLMORPH_HANDOVER_WAIT_MS, when set, overrides it (slow machines, tests).
+  int handOverTimeoutMs = 20000;
 };
 
 class CScribewrenApp : public QApplication {
@@ -39,6 +42,8 @@ public:
 
 private:
   void OnHandOver(const QString& name);
+  void OnNameRefused(const QString& name);
+  void BringForward();
   void OpenFile(const QString& path);
 
   QPointer<CMainFrame> frame_;

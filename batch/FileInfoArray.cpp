@@ -118,14 +118,16 @@ int CFileInfoArray::AddDir(const fs::path& directory, const std::string& mask, b
 }
 
 int CFileInfoArray::AddDirMasks(const fs::path& directory, const std::string& masks,
-                                bool recurse) {
+                                bool recurse, std::atomic<int>* counter,
+                                const std::atomic<bool>* abort) {
   int added = 0;
   std::size_t start = 0;
   while (start <= masks.size()) {
     std::size_t semi = masks.find(';', start);
     if (semi == std::string::npos) semi = masks.size();
     std::string piece = Trim(masks.substr(start, semi - start));
-    if (!piece.empty()) added += AddDir(directory, piece, recurse);
+    if (!piece.empty()) added += AddDir(directory, piece, recurse, false, counter, abort);
+    if (abort && abort->load(std::memory_order_relaxed)) break;
     start = semi + 1;
   }
   return added;

@@ -32,8 +32,10 @@ public:
              const std::atomic<bool>* abort = nullptr);
 
   // Splits `masks` at ';', trims blanks from each piece, skips empty ones and runs AddDir for
-  // each in turn (a file matching two masks is added twice). Returns the number added.
-  int AddDirMasks(const std::filesystem::path& directory, const std::string& masks, bool recurse);
+  // each in turn (a file matching two masks is added twice), with `counter` and `abort` as
+  // there. Returns the number added.
+  int AddDirMasks(const std::filesystem::path& directory, const std::string& masks, bool recurse,
+                  std::atomic<int>* counter = nullptr, const std::atomic<bool>* abort = nullptr);
 };
 
 // True when `name` matches the wildcard `mask` (only * and ? are wild, case counts). "*.*"

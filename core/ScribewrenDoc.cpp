@@ -51,6 +51,7 @@ bool CScribewrenDoc::OnNewDocument() {
 }
 
 bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const ProgressCallback& progress) {
+  lastErrorShown_ = false;
   std::string bytes;
   if (int err = ReadFileBytes(path, bytes); err != 0) {
     lastError_ = err;
@@ -72,12 +73,14 @@ bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const Pro
                     u"in another encoding, choose it in \"Specified Encoding\" and open the file "
                     u"again.",
                 MessageIcon::Warning);
+    lastErrorShown_ = true;
     return false;
   }
   if (decoder.text().size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     lastError_ = EFBIG;
     lastErrorText_ = path.string() + " is too large to edit";
     ShowMessage(u"Cannot open \"" + name + u"\": the file is too large to edit.", MessageIcon::Warning);
+    lastErrorShown_ = true;
     return false;
   }
 

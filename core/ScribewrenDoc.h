@@ -54,6 +54,8 @@ public:
   bool lastSaveLossy() const { return lastSaveLossy_; }
   int lastError() const { return lastError_; }
   const std::string& lastErrorText() const { return lastErrorText_; }
+  // True when the last failed open has told the user why itself, so the caller adds no message.
+  bool lastErrorShown() const { return lastErrorShown_; }
 
   // Text reads.
   char16_t GetChar(int32_t pos) const { return text.GetChar(pos); }
@@ -88,5 +90,6 @@ private:
   bool lastSaveLossy_ = false;
   int lastError_ = 0;
   std::string lastErrorText_;
+  bool lastErrorShown_ = false;
   IUndoListener* listener_ = nullptr;
 };

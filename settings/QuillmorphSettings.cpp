@@ -12,6 +12,7 @@ constexpr std::u16string_view kSettingItem = u"Setting Item";
 constexpr std::u16string_view kDialogSetting = u"Dialog Setting";
 constexpr std::u16string_view kSearchAndReplace = u"Search and Replace";
 constexpr std::u16string_view kBatchReplace = u"BatchReplace";
+constexpr std::u16string_view kBatchItem = u"Batch Item";
 constexpr std::u16string_view kMainWindow = u"MainWindow Setting";
 constexpr std::u16string_view kRecentFileList = u"Recent File List";
 constexpr std::u16string_view kFrameworkSettings = u"Settings";
@@ -133,6 +134,8 @@ QuillmorphSettings ReadSettings(const PrivateProfile& p) {
 
   s.batchReplaceDialogX = p.GetInt(kDialogSetting, u"DLG_X", 0);
   s.batchReplaceDialogY = p.GetInt(kDialogSetting, u"DLG_Y", 0);
+  s.batchPath = p.GetString(kBatchItem, u"path");
+  s.batchMask = p.GetString(kBatchItem, u"mask");
 
   s.searchHistory = ReadNumbered(p, kSearchAndReplace, u"search",
                                  ClampedCount(p.GetInt(kSearchAndReplace, u"SCN", 0), kHistoryMax));
@@ -184,6 +187,8 @@ void WriteSettings(const QuillmorphSettings& s, PrivateProfile& p) {
 
   p.WriteInt(kDialogSetting, u"DLG_X", s.batchReplaceDialogX);
   p.WriteInt(kDialogSetting, u"DLG_Y", s.batchReplaceDialogY);
+  p.WriteString(kBatchItem, u"path", s.batchPath);
+  p.WriteString(kBatchItem, u"mask", s.batchMask);
 
   const size_t scn = std::min<size_t>(s.searchHistory.size(), kHistoryMax);
   const size_t rpn = std::min<size_t>(s.replaceHistory.size(), kHistoryMax);

@@ -14,6 +14,7 @@
 //                         FontHight FontWeight FontCharSet FontOutPrecision FontClipPrecision
 //                         FontQuality FontPitchAndFamily ModeType vmt_line vmt<i>
 //   "Dialog Setting":     DLG_X DLG_Y
+//   "Batch Item":         path mask
 //   "Search and Replace": SCN search<i> RPN replace<i>
 //   "BatchReplace":       BatchRepalce_IsReg BatchRepalce_Advanced GRID_SEARCH<i> GRID_REPLACE<i>
 //   "MainWindow Setting": Width Height
@@ -72,6 +73,10 @@ struct QuillmorphSettings {
 
   int32_t batchReplaceDialogX = 0;  // "DLG_X", "DLG_Y": left and top of the rule-set dialog
   int32_t batchReplaceDialogY = 0;
+
+  // The folder and the file masks (separated by ';') the batch file dialog last used.
+  std::u16string batchPath;  // "path"
+  std::u16string batchMask;  // "mask"
 
   // Most recent first, at most kHistoryMax entries each ("SCN"/"search<i>", "RPN"/"replace<i>").
   std::vector<std::u16string> searchHistory;

@@ -14,13 +14,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
-#include "app/DocumentPrinter.h"
+#include "app/DocumentPrinterPreview.h"
 #include "app/EditBar.h"
 #include "app/MainFrame.h"
 #include "app/ProfileSettingsStore.h"
@@ -251,7 +251,7 @@ TEST_F(DocumentTest, ClosingAModifiedDocumentAsks) {
 TEST_F(DocumentTest, UnsavableDocumentStaysOpenAndModified) {
   CChildFrame* child = frame_->NewDocument();
   child->Document()->SetModifiedFlag(true);
-  frame_->saveAsDialog = [this] { return Path(QStringLiteral("no-such-folder/x.txt")); };
+  frame_->saveAsDialog = [this](const QString&) { return Path(QStringLiteral("no-such-folder/x.txt")); };
   answer_ = QMessageBox::Yes;
   EXPECT_FALSE(child->close());
   EXPECT_TRUE(child->Document()->IsModified());
@@ -338,28 +338,20 @@ TEST_F(DocumentTest, ActiveViewHandsTheColouringWindowToTheStore) {
   EXPECT_EQ(store.colorToLine, 20 + child->View()->Layout().pageLines + 2);
 }
 
-TEST_F(DocumentTest, PrintingPrintsTheText) {
-  auto pages = [](const QByteArray& pdf) {
-    int count = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-      if (pdf.mid(at + 11, 1) != "s") ++count;
-    return count;
-  };
-  QString text;
-  for (int i = 0; i < 300; ++i) text += QStringLiteral("line %1\tof the document\r\n").arg(i);
-  const QString many = Path(QStringLiteral("many.pdf"));
-  const QString none = Path(QStringLiteral("none.pdf"));
-  {
-    QPdfWriter writer(many);
-    PrintText(text, QFont(QStringLiteral("DejaVu Sans Mono")), 4, &writer);
-  }
-  {
-    QPdfWriter writer(none);
-    PrintText(QString(), QFont(QStringLiteral("DejaVu Sans Mono")), 4, &writer);
-  }
-  EXPECT_GT(pages(Read(many)), 3);
-  EXPECT_EQ(pages(Read(none)), 1);
-  EXPECT_GT(Read(many).size(), Read(none).size() + 10000);
+TEST_F(DocumentTest, PrintPreviewShowsTheActiveDocument) {
+  QByteArray lines;
+  for (int i = 1; i <= 500; ++i) lines += QByteArray::number(i) + '\n';
+  ASSERT_NE(frame_->OpenDocument(Write(QStringLiteral("n.txt"), lines)), nullptr);
+  QString count;
+  QTimer::singleShot(0, frame_.get(), [&] {
+    auto* preview = frame_->findChild<CPrintPreviewDialog*>();
+    ASSERT_NE(preview, nullptr);
+    count = preview->findChild<QLabel*>(QStringLiteral("pageCount"))->text();
+    preview->reject();
+  });
+  frame_->Action(cmd::FilePrintPreview)->trigger();
+  // 500 lines fill several pages of any paper at the editor's font.
+  EXPECT_GE(count.trimmed().mid(2).toInt(), 5) << count.toStdString();
 }
 
 TEST(SettingsFile, StartWithoutFileAndWriteItAtExit) {

@@ -104,7 +104,8 @@ TEST(MainFrame, NoDocumentMenuHasEveryItem) {
   ASSERT_FALSE(frame->ShowsDocumentMenu());
   QStringList expected = {"&File>", "&New\tCtrl+N|57600", "&Open...\tCtrl+O|57601"};
   expected << kOpenEncoding;
-  expected << QStringList{"-", "P&rint Setup...|57606", "-", "Recent File|57616", "-", "E&xit|57665",
+  expected << QStringList{"-", "&Batch...|102", "Undo the last batch run|230", "-",
+                          "P&rint Setup...|57606", "-", "Recent File|57616", "-", "E&xit|57665",
                           "<", "&View>", "&Toolbar|59392", "&Status Bar|59393", "<", "&Setting>",
                           "R&eplaceList|180", "&QuillmorphList|179", "Config|166", "Font|181", "<",
                           "&Help>", "&About Quillmorph...|57664", "<"};
@@ -129,7 +130,8 @@ TEST(MainFrame, DocumentMenuHasEveryItem) {
   expected << kOpenEncoding;
   expected << QStringList{
       "Encoding>", "UTF16-Big Endian|144", "UNICODE(utf16)|142", "UTF8-BOM|146", "UTF8|145",
-      "ANSIC(shift-jis)|139", "EUC|140", "JIS|141", "<", "-", "&Print...\tCtrl+P|57607",
+      "ANSIC(shift-jis)|139", "EUC|140", "JIS|141", "<", "-", "&Batch...|102",
+      "Undo the last batch run|230", "-", "&Print...\tCtrl+P|57607",
       "Print Pre&view|57609", "P&rint Setup...|57606", "-", "Recent File|57616", "-", "E&xit|57665",
       "<", "&Edit>", "&Undo\tCtrl+Z|191", "&Redo\tCtrl+Y|160", "-", "Cu&t\tCtrl+X|57635",
       "&Copy\tCtrl+C|57634", "&Paste\tCtrl+V|57637", "Paste &Special...|57639",
@@ -381,6 +383,18 @@ TEST(MainFrame, HelpShowsThePatternPage) {
   const QString text = help->Browser()->toPlainText();
   EXPECT_TRUE(text.contains(QStringLiteral("Pattern syntax")));
   EXPECT_TRUE(text.contains(QStringLiteral("\\C{start,format,step}")));
+}
+
+TEST(MainFrame, HelpPageFromTheDataFolderElseTheBuiltInCopy) {
+  // The build tree keeps a copy of the data folder where the installed programs find theirs.
+  const QString staged = QStringLiteral(QM_BINARY_DIR "/share/quillmorph/help/index.html");
+  CHelpWindow installed(nullptr, staged);
+  EXPECT_EQ(installed.Browser()->source(), QUrl::fromLocalFile(staged));
+  EXPECT_TRUE(installed.Browser()->toPlainText().contains(QStringLiteral("Pattern syntax")));
+
+  CHelpWindow builtIn(nullptr, QStringLiteral(QM_BINARY_DIR "/no-such-folder/index.html"));
+  EXPECT_EQ(builtIn.Browser()->source().scheme(), QStringLiteral("qrc"));
+  EXPECT_TRUE(builtIn.Browser()->toPlainText().contains(QStringLiteral("Pattern syntax")));
 }
 
 TEST(MainFrame, RecentFilesReplaceThePlaceholder) {

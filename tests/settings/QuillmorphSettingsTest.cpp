@@ -39,6 +39,8 @@ QuillmorphSettings FilledSettings() {
   s.memoLines = {u"  indented memo", u"", u"\"quoted\"", u"\u65E5\u672C\u8A9E \U0001F600"};
   s.batchReplaceDialogX = -20;
   s.batchReplaceDialogY = 35;
+  s.batchPath = u"/home/u/\u6587\u66F8/";
+  s.batchMask = u"*.txt; *.htm";
   for (int i = 0; i < kHistoryMax; ++i) {
     s.searchHistory.push_back(Numbered("find ", static_cast<size_t>(i)));
   }
@@ -96,6 +98,7 @@ TEST(QuillmorphSettings, MissingFileGivesTheDefaultsAndSavingWritesEveryKey) {
       {u"Search and Replace", u"SCN"},     {u"Search and Replace", u"RPN"},
       {u"BatchReplace", u"BatchRepalce_IsReg"}, {u"BatchReplace", u"GRID_REPLACE29"},
       {u"MainWindow Setting", u"Width"},   {u"MainWindow Setting", u"Height"},
+      {u"Batch Item", u"path"},            {u"Batch Item", u"mask"},
   };
   for (const auto& [section, key] : keys) {
     SCOPED_TRACE(Utf16ToUtf8(section + u"/" + key));

@@ -22,6 +22,7 @@
 #include "app/CommandTable.h"
 #include "app/DialogCommands.h"
 #include "app/EditBar.h"
+#include "app/EditCommands.h"
 #include "app/HelpWindow.h"
 #include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
@@ -74,6 +75,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   ConnectDocumentCommands();
   highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
   new CDialogCommands(this);
+  RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();
 

@@ -124,6 +124,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void BuildMenus();
@@ -144,6 +145,9 @@ private:
   bool QuerySave(CChildFrame* child);
   QString AskSavePath(CChildFrame* child);
   void OnSubWindowActivated();
+  // Makes `child` the current document window and its view the active one.
+  void MakeCurrent(CChildFrame* child);
+  void SwitchTo(CChildFrame* child);
   void PrintActive();
   void PreviewActive();
   PrintOptions PrintOptionsFor(CChildFrame* child) const;

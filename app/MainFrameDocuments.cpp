@@ -70,12 +70,19 @@ std::vector<CChildFrame*> CMainFrame::Children() const {
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {
-  // The current window, even while another application has the focus; a window on its way
-  // out is no longer current.
-  QMdiSubWindow* current = mdiArea_->currentSubWindow();
-  if (!current || !mdiArea_->subWindowList().contains(current)) return nullptr;
-  auto* child = qobject_cast<CChildFrame*>(current);
-  return child && !child->IsClosing() ? child : nullptr;
+  const auto usable = [this](QMdiSubWindow* window) -> CChildFrame* {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    return child && !child->IsClosing() && mdiArea_->subWindowList().contains(child) ? child : nullptr;
+  };
+  // The area's own current window first; but the area loses it in some start-ups (a window
+  // added while the frame was still hidden never becomes the area's active one under a window
+  // manager), and names none while another program has the focus. The window the frame made
+  // current last stands in then, so the document commands keep working.
+  if (CChildFrame* child = usable(mdiArea_->activeSubWindow())) return child;
+  if (CChildFrame* child = usable(activeChild_)) return child;
+  if (CChildFrame* child = usable(mdiArea_->currentSubWindow())) return child;
+  const std::vector<CChildFrame*> children = Children();
+  return children.empty() ? nullptr : children.back();
 }
 
 CScribewrenView* CMainFrame::ActiveView() const {
@@ -112,16 +119,37 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
     if (now & Qt::WindowMaximized) arranged_ = false;
   });
   connect(child->View(), &CMyEditView::layoutToggled, this, [this] { commands_->Update(); });
+  connect(child->View(), &CMyEditView::editStateChanged, commands_, &CCommandTable::Update);
   mdiArea_->addSubWindow(child);
   child->showMaximized();
-  mdiArea_->setActiveSubWindow(child);
-  OnSubWindowActivated();
+  MakeCurrent(child);
   return child;
+}
+
+void CMainFrame::MakeCurrent(CChildFrame* child) {
+  // A document opened at start-up, handed over, dropped or chosen in the Open dialog is the
+  // current one at once, whether or not the frame is active yet.
+  mdiArea_->setActiveSubWindow(child);
+  SwitchTo(child);
+  UpdateCommandUi();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // When the frame becomes active, the area takes the frame's current window as its own again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !destroying_) {
+    if (CChildFrame* child = ActiveChild(); child && mdiArea_->activeSubWindow() != child)
+      mdiArea_->setActiveSubWindow(child);
+  }
 }
 
 void CMainFrame::OnSubWindowActivated() {
   if (destroying_) return;
-  CChildFrame* child = ActiveChild();
+  SwitchTo(ActiveChild());
+  UpdateCommandUi();
+}
+
+void CMainFrame::SwitchTo(CChildFrame* child) {
   if (child != activeChild_) {
     if (activeChild_) activeChild_->View()->SetActive(false);
     activeChild_ = child;
@@ -131,7 +159,6 @@ void CMainFrame::OnSubWindowActivated() {
       child->View()->setFocus();
     }
   }
-  UpdateCommandUi();
 }
 
 CChildFrame* CMainFrame::NewDocument() {
@@ -148,7 +175,7 @@ CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     std::error_code e;
     if (!child->Document()->GetPathName().empty() &&
         std::filesystem::weakly_canonical(child->Document()->GetPathName(), e) == wanted) {
-      mdiArea_->setActiveSubWindow(child);
+      MakeCurrent(child);
       return child;
     }
   }

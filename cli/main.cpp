@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--version") {
-    std::printf("qmorph (Quillmorph) 0.1.0\n");
+    std::printf("qmorph (Quillmorph) %s\n", QM_VERSION);
     return 0;
   }
   std::vector<std::string> args(argv + 2, argv + argc);

@@ -31,14 +31,16 @@ void CLayoutModel::SetCellSize(int32_t width, int32_t height) {
   tabWidth = tabSize * charWidth;
 }
 
-void CLayoutModel::MeasureClient(int32_t clientWidth, int32_t clientHeight) {
-  const int32_t lines = std::max((clientHeight - topMargin) / lineHeight, 0);
-  const int32_t columns = std::max((clientWidth - leftMargin - charWidth) / charWidth, 0);
+void CLayoutModel::MeasureClient(int32_t width, int32_t height) {
+  const int32_t lines = std::max((height - topMargin) / lineHeight, 0);
+  const int32_t columns = std::max((width - leftMargin - charWidth) / charWidth, 0);
   if (static_cast<uint32_t>(lines) > static_cast<uint32_t>(pageLines) ||
       static_cast<uint32_t>(columns) > static_cast<uint32_t>(pageColumns))
     layoutChanged = true;
   pageLines = lines;
   pageColumns = columns;
+  clientWidth = width;
+  clientHeight = height;
 }
 
 void CLayoutModel::UpdateLineCount(const ITextSource& text) {
@@ -140,6 +142,12 @@ std::pair<int32_t, int32_t> CLayoutModel::LineToRows(int32_t line) const {
   return {first, wrapRows[static_cast<size_t>(line) + 1] - first};
 }
 
+int32_t CLayoutModel::CellsOfLine(const ITextSource& text, int32_t line) const {
+  // Every width is a whole number of cells (tab stops are too), so the cache is exact.
+  if (lineWidths.size() == static_cast<size_t>(text.LineCount())) return lineWidths[static_cast<size_t>(line)];
+  return LineCells(text.Line(line));
+}
+
 void CLayoutModel::UpdateHExtent(ITextSource& text) {
   if (wrapLines) {
     hScrollMax = 0;
@@ -150,15 +158,15 @@ void CLayoutModel::UpdateHExtent(ITextSource& text) {
     longest = 0;
     text.SetLongestLine(0);
   }
-  int64_t width = TextWidth(text.Line(longest));
+  int32_t cells = CellsOfLine(text, longest);
   if (widestLine >= 0 && widestLine < text.LineCount() && widestLine != longest) {
-    const int64_t mine = TextWidth(text.Line(widestLine));
-    if (mine > width) {
-      width = mine;
+    const int32_t mine = CellsOfLine(text, widestLine);
+    if (mine > cells) {
+      cells = mine;
       text.SetLongestLine(widestLine);
     }
   }
-  hScrollMax = ToInt32(width / charWidth);
+  hScrollMax = cells;
 }
 
 void CLayoutModel::FindWidestLine() {

@@ -43,6 +43,8 @@ public:
   int32_t tabWidth = 64;
   int32_t pageLines = 0;
   int32_t pageColumns = 0;
+  int32_t clientWidth = 0;   // the client area last measured, in pixels
+  int32_t clientHeight = 0;
   int32_t numberWidth = 0;
   int32_t leftMargin = 0;
   int32_t topMargin = 0;
@@ -115,12 +117,24 @@ public:
 
   // The mouse wheel: toward the user (`delta` <= 0) or away.
   void Wheel(int delta);
+  // Page Up and Page Down scroll a page and leave the caret where it is.
+  void PageUp();
+  void PageDown();
+  // Scrolls so that the caret's row (and, without wrapping, its column) is in view: a caret in
+  // the last three visible rows or outside them is centred vertically, one within three cells of
+  // either side of the text area or outside it horizontally.
+  void ScrollToCaret(const ITextSource& text);
+  // One tick of the drag's auto-scroll with the mouse at (x, y) and the client area
+  // [0, clientWidth) x [0, clientHeight): one row or cell per 5 pixels of distance outside it.
+  void AutoScroll(int64_t x, int64_t y);
 
   // Tests the invariants against the text source; false on the first that fails.
   bool Check(const ITextSource& text) const;
 
 private:
   int32_t LineCells(std::u16string_view line) const;
+  // A line's width in cells, from the cache when it is in step with the text.
+  int32_t CellsOfLine(const ITextSource& text, int32_t line) const;
   void RecomputeWrapRowsFrom(int32_t line);
   void FindWidestLine();
   int32_t RowsOf(int32_t width) const { return width / WrapColumns() + 1; }

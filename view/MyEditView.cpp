@@ -11,7 +11,10 @@
 #include "view/StringTextSource.h"
 
 CMyEditView::CMyEditView(const ViewSettings& settings, QWidget* parent)
-    : QAbstractScrollArea(parent), settings_(settings), emptyText_(new StringTextSource) {
+    : QAbstractScrollArea(parent),
+      settings_(settings),
+      emptyText_(new StringTextSource),
+      edit_(layout_, *emptyText_) {
   font_ = settings.font;
   layout_.crlfMode = settings.crlfMode;
   layout_.SetTabSize(settings.tabSize);
@@ -19,6 +22,12 @@ CMyEditView::CMyEditView(const ViewSettings& settings, QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setCursor(Qt::IBeamCursor);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  autoScrollTimer_.setInterval(50);
+  connect(&autoScrollTimer_, &QTimer::timeout, this, [this] {
+    edit_.AutoScrollTick();
+    Refresh();
+  });
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers every pixel
   caretTimer_.setInterval(QGuiApplication::styleHints()->cursorFlashTime() / 2);
   connect(&caretTimer_, &QTimer::timeout, this, [this] {
@@ -32,6 +41,7 @@ CMyEditView::~CMyEditView() { delete emptyText_; }
 
 void CMyEditView::SetTextSource(ITextSource* source) {
   source_ = source;
+  edit_.SetSource(Text());
   OnInitialUpdate();
 }
 
@@ -174,6 +184,10 @@ void CMyEditView::focusInEvent(QFocusEvent* event) {
 
 void CMyEditView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
+  // A modifier released in another window is not remembered, nor a drag that lost its window.
+  shiftDown = ctrlDown = false;
+  edit_.buttonDown = false;
+  autoScrollTimer_.stop();
   caretTimer_.stop();
   caretBlinkOn_ = true;
   viewport()->update();

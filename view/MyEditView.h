@@ -1,15 +1,21 @@
 #pragma once
 // The editing view: draws a document's text on its own cell grid (line numbers, ruler,
 // wrapping, whitespace and line-end marks, selection, bracket pair, bookmarks) from a text
-// source, and scrolls it. The arithmetic lives in CLayoutModel; this class measures the font,
-// owns the scroll bars and paints.
+// source, scrolls it, and edits it. The arithmetic lives in CLayoutModel and the editing in
+// CEditModel, both free of Qt; this class measures the font, owns the scroll bars, paints
+// (MyEditViewPaint.cpp) and turns keys (MyEditViewKeys.cpp), the mouse (MyEditViewMouse.cpp),
+// input methods (MyEditViewInput.cpp) and the clipboard (MyEditViewClipboard.cpp) into calls
+// of the models. A view without a document is read-only.
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QTimer>
 #include <functional>
+#include <string_view>
 
 #include "view/BracketMatch.h"
+#include "view/EditModel.h"
 #include "view/LayoutModel.h"
 
 class ITextSource;
@@ -56,12 +62,52 @@ public:
   void ToggleLineNumbers();
   void ToggleWrap();
 
-  // --- selection (moved by the caret and mouse code) ---
-  int32_t anchor = 0;
-  int32_t selEnd = 0;
-  bool boxMode = false;
-  int32_t boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
-  void SetCaret(int32_t pos) { layout_.caret = pos; }
+  // --- caret and selection ---
+  // The selection's anchor and moving end (offsets) and the box; see Selection.h.
+  CSelection& Selection() { return edit_.sel; }
+  const CSelection& Selection() const { return edit_.sel; }
+  int32_t Caret() const { return layout_.caret; }
+  void SetCaret(int32_t pos) { edit_.SetCaret(pos); }
+  // Selection from `anchor` to `selEnd` with the caret at `caret` (all clamped to the text),
+  // scrolled into view and repainted.
+  void SetSelection(int32_t anchor, int32_t selEnd, int32_t caret);
+  // Scrolls so that the caret is in view and repaints.
+  void EnsureCaretVisible();
+  CEditModel& Edit() { return edit_; }
+  // Shift and Ctrl as the view saw them in its own key events; cleared when it loses the focus.
+  bool shiftDown = false;
+  bool ctrlDown = false;
+
+  // --- editing (no effect without a document) ---
+  bool CanEdit() const { return edit_.CanEdit(); }
+  // Puts `text` in place of the selection as one undo step, leaving it selected; false when
+  // nothing is selected or it already reads `text`.
+  bool ReplaceSelection(std::u16string_view text);
+  // Keeps the caches in step with an edit made directly on the text store: call it after an
+  // insert (`str` the inserted units) and before an erase (`str` null).
+  void OnTextChanged(int32_t pos, const char16_t* str, int32_t count);
+  void CommitTypingGroup() { edit_.CommitTypingGroup(); }
+  void PushUndoStep(int32_t kind, int32_t pos, int32_t length, std::u16string text);
+  int32_t GroupKind() const { return edit_.group.kind; }
+  // The edit commands and whether each can act now.
+  void Cut();
+  void Copy();
+  void Paste();
+  void SelectAll();
+  void Undo();
+  void Redo();
+  void Format();
+  void SetCrlfMode(bool on);
+  bool CanCopy() const { return edit_.HasSelection(); }
+  bool CanCut() const { return CanEdit() && edit_.HasSelection(); }
+  bool CanPaste() const;
+  bool CanUndo() const { return edit_.CanUndo(); }
+  bool CanRedo() const { return edit_.CanRedo(); }
+  bool CanFormat() const;
+  // The selection as copy takes it, for the clipboard and the X primary selection.
+  QString SelectedQString() const;
+  // The text of an input method's composition, shown at the caret and kept out of the text.
+  const QString& Preedit() const { return preedit_; }
 
   // Paints the whole client area into `painter` (the viewport or an image of its size).
   void Paint(QPainter& painter);
@@ -78,8 +124,20 @@ public:
 
 signals:
   void layoutToggled();
+  // Whether something is selected, undoable or redoable may have changed.
+  void editStateChanged();
+  void caretMoved();
 
 protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -88,6 +146,14 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
 
 private:
+  // After every change of caret, selection or text: metrics, scroll bars, blink, repaint, the
+  // input method's caret and the command states.
+  void Refresh();
+  void RestartBlink();
+  bool HandleCaretKey(int key);
+  void ClaimPrimarySelection();
+  void PastePrimarySelection(const QPoint& at);
+  void PaintPreedit(QPainter& p);
   void PaintLine(QPainter& p, int64_t x0, int32_t y, int32_t line);
   void PaintWrappedRows(QPainter& p);
   void PaintMargins(QPainter& p);
@@ -111,4 +177,14 @@ private:
   QTimer caretTimer_;
   BracketState bracket_;
   bool updatingBars_ = false;
+  CEditModel edit_;
+  QTimer autoScrollTimer_;  // replays the drag while the button is held past an edge
+  QString preedit_;
+  int preeditCursor_ = 0;
+  bool preeditCursorVisible_ = true;
+  // The states editStateChanged and caretMoved last reported.
+  bool reportedSelection_ = false;
+  bool reportedUndo_ = false;
+  bool reportedRedo_ = false;
+  int32_t reportedCaret_ = -1;
 };

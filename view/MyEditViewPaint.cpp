@@ -32,9 +32,7 @@ int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1000000, 
 }  // namespace
 
 bool CMyEditView::Selected(int32_t pos) const {
-  const int32_t from = std::min(anchor, selEnd);
-  const int32_t to = std::max(anchor, selEnd);
-  return pos >= from && pos < to;
+  return pos >= edit_.sel.From() && pos < edit_.sel.To();
 }
 
 void CMyEditView::DrawChar(QPainter& p, int64_t x, int32_t y, const QString& glyph, uint32_t fg,
@@ -110,8 +108,38 @@ void CMyEditView::Paint(QPainter& p) {
   }
   if (layout_.showLineNumbers) PaintMargins(p);
 
-  if (isActive_ && caretShowCount_ == 1 && caretBlinkOn_)
-    p.fillRect(caretX_, caretY_, 2, layout_.lineHeight, Qt::black);
+  if (isActive_ && !preedit_.isEmpty()) PaintPreedit(p);
+  if (isActive_ && caretShowCount_ == 1 && caretBlinkOn_ && preeditCursorVisible_) {
+    const int x = caretX_ + static_cast<int>(TextWidth(std::u16string_view(
+                                reinterpret_cast<const char16_t*>(preedit_.utf16()),
+                                static_cast<size_t>(std::clamp<qsizetype>(preeditCursor_, 0, preedit_.size()))),
+                            layout_.charWidth, layout_.tabWidth, layout_.crlfMode));
+    p.fillRect(x, caretY_, 2, layout_.lineHeight, Qt::black);
+  }
+}
+
+// The composition of an input method, over the text at the caret: each unit at its cells on
+// white, underlined, so the user sees what will be entered before it is.
+void CMyEditView::PaintPreedit(QPainter& p) {
+  const int cw = layout_.charWidth;
+  int64_t w = 0;
+  for (qsizetype i = 0; i < preedit_.size(); ++i) {
+    const char16_t c = preedit_.at(i).unicode();
+    const int64_t next = c == u'\t' ? AfterTab(w, layout_.tabWidth) : w + CellsOf(c, layout_.crlfMode) * cw;
+    QString glyph{QChar(c)};
+    int cells = static_cast<int>((next - w) / cw);
+    if (QChar::isHighSurrogate(c) && i + 1 < preedit_.size() && preedit_.at(i + 1).isLowSurrogate()) {
+      glyph.append(preedit_.at(i + 1));
+      cells = 4;
+    } else if (QChar::isLowSurrogate(c) && i > 0 && preedit_.at(i - 1).isHighSurrogate()) {
+      glyph.clear();
+    }
+    if (!glyph.isEmpty()) DrawChar(p, caretX_ + w, caretY_, c == u'\t' ? QStringLiteral(" ") : glyph, kBlack, kWhite, cells);
+    w = next;
+  }
+  p.setPen(QPen(Qt::black, 1));
+  const int underline = caretY_ + layout_.lineHeight - 2;
+  p.drawLine(caretX_, underline, caretX_ + static_cast<int>(w), underline);
 }
 
 void CMyEditView::PaintLine(QPainter& p, int64_t x0, int32_t y, int32_t line) {
@@ -145,10 +173,10 @@ void CMyEditView::PaintLine(QPainter& p, int64_t x0, int32_t y, int32_t line) {
     int cells = c == u'\t' ? 0 : CellsOf(c, layout_.crlfMode);
     const int64_t after = c == u'\t' ? x + tabWidth - ((x - x0) % tabWidth) : x + cells * cw;
     bool selected;
-    if (boxMode) {
-      const int64_t left = x0 + static_cast<int64_t>(boxLeft) * cw;
-      const int64_t right = x0 + static_cast<int64_t>(boxRight) * cw;
-      selected = line >= boxTop && line <= boxBottom && x < right && after > left;
+    if (edit_.sel.boxMode) {
+      const int64_t left = x0 + static_cast<int64_t>(edit_.sel.boxLeft) * cw;
+      const int64_t right = x0 + static_cast<int64_t>(edit_.sel.boxRight) * cw;
+      selected = line >= edit_.sel.boxTop && line <= edit_.sel.boxBottom && x < right && after > left;
     } else {
       selected = Selected(i);
     }
@@ -189,7 +217,7 @@ void CMyEditView::PaintLine(QPainter& p, int64_t x0, int32_t y, int32_t line) {
     x += CellsOf(c, layout_.crlfMode) * cw;
   }
   if (i < e && all[static_cast<size_t>(i)] == u'\n' && x < stopX) {
-    const bool selected = !boxMode && Selected(i);
+    const bool selected = !edit_.sel.boxMode && Selected(i);
     if (x >= leftMargin) {
       DrawChar(p, x, y, QStringLiteral(" "), kWhite, selected ? kBlack : kWhite, 1);
       DrawMark(p, u'\n', x, y);

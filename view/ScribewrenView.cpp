@@ -12,13 +12,18 @@ CScribewrenView::CScribewrenView(const ViewSettings& settings, CScribewrenDoc* d
   setObjectName(QStringLiteral("scribewrenView"));
   colorPass = [this](int32_t argument) { colorer_->ColorWindow(argument); };
   SetTextSource(source_.get());
+  Edit().SetDocument(document);  // the view hears the document's undo steps
 }
 
-CScribewrenView::~CScribewrenView() { SetTextSource(nullptr); }
+CScribewrenView::~CScribewrenView() {
+  Edit().SetDocument(nullptr);
+  SetTextSource(nullptr);
+}
 
 void CScribewrenView::OnDocumentReloaded() {
+  Edit().group = CTypingGroup{};
   SetCaret(0);
-  anchor = selEnd = 0;
+  Selection() = CSelection{};
   OnTextReplaced();
 }
 

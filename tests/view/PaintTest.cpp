@@ -135,8 +135,8 @@ TEST_F(PaintTest, CrIsHiddenInCrLfModeAndDrawnInLfMode) {
 
 TEST_F(PaintTest, SelectionIsInverted) {
   Make(u"abcdef\nxyz");
-  view_->anchor = 4;  // "cdef" selected from right to left, plus nothing else
-  view_->selEnd = 2;
+  view_->Selection().anchor = 4;  // "cdef" selected from right to left, plus nothing else
+  view_->Selection().selEnd = 2;
   view_->SetCaret(2);
   QImage image = Render();
   const QRect selected = Cell(2, 0);
@@ -148,8 +148,8 @@ TEST_F(PaintTest, SelectionIsInverted) {
   EXPECT_LT(Count(image, Cell(4, 0), Qt::black), Cell(4, 0).width() * Cell(4, 0).height() / 2);
 
   // A selected line end is a black cell with the arrow in the mark colour.
-  view_->anchor = 0;
-  view_->selEnd = 7;
+  view_->Selection().anchor = 0;
+  view_->Selection().selEnd = 7;
   image = Render();
   EXPECT_GT(Count(image, Cell(6, 0), Qt::black), 10);
   EXPECT_GT(Count(image, Cell(6, 0), FromRef(0xCDAAAA)), 3);
@@ -157,11 +157,11 @@ TEST_F(PaintTest, SelectionIsInverted) {
 
 TEST_F(PaintTest, BoxSelectionInvertsOverlappingCells) {
   Make(u"0\n1\n2\nabcdef\nab\u3042\u3044\n5");
-  view_->boxMode = true;
-  view_->boxTop = 3;
-  view_->boxBottom = 4;
-  view_->boxLeft = 2;
-  view_->boxRight = 5;
+  view_->Selection().boxMode = true;
+  view_->Selection().boxTop = 3;
+  view_->Selection().boxBottom = 4;
+  view_->Selection().boxLeft = 2;
+  view_->Selection().boxRight = 5;
   view_->SetCaret(0);
   QImage image = Render();
   auto dark = [&](int col, int row) {

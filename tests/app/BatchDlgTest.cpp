@@ -174,6 +174,18 @@ TEST_F(BatchDlgTest, TheFileDialogKeepsFolderAndMasksEitherWay) {
   QTest::mouseClick(Control<QPushButton>(dialog.get(), 1038), Qt::LeftButton);
   EXPECT_EQ(Control<QLabel>(dialog.get(), 1012)->text(), "2 count choosed");
   EXPECT_TRUE(Control<QPushButton>(dialog.get(), 1)->isEnabled());
+
+  // "<<" sends the chosen entry back to the end of the available ones; a double click too.
+  auto* chosen = Control<QListWidget>(dialog.get(), 1044);
+  auto* available = Control<QListWidget>(dialog.get(), 1025);
+  chosen->item(0)->setSelected(true);
+  QTest::mouseClick(Control<QPushButton>(dialog.get(), 1045), Qt::LeftButton);
+  EXPECT_EQ(chosen->count(), 0);
+  EXPECT_EQ(available->item(available->count() - 1)->text(), "Regular1-hello.txt");
+  EXPECT_FALSE(Control<QPushButton>(dialog.get(), 1)->isEnabled());
+  emit available->itemDoubleClicked(available->item(0));
+  ASSERT_EQ(chosen->count(), 1);
+  EXPECT_EQ(chosen->item(0)->text(), "Replace2-gone");
 }
 
 TEST_F(BatchDlgTest, CollectionProblemsAreSaid) {

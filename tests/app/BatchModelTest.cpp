@@ -11,6 +11,7 @@
 #include "app/BatchRunTask.h"
 #include "app/ThreadMessageCollector.h"
 #include "batch/RunJournal.h"
+#include "batch/UndoRun.h"
 #include "core/MessageSink.h"
 #include "core/Utf.h"
 #include "tests/support/TempDir.h"

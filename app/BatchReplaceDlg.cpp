@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +83,9 @@ CBatchReplaceDlg::CBatchReplaceDlg(const SearchReplaceRuleSet& ruleSet,
   layout->addWidget(grid_, 1);
   pattern_->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
   grid_->setMinimumHeight(grid_->verticalHeader()->defaultSectionSize() * 8);
+  // Room for both columns at their starting width beside the row labels.
+  grid_->setMinimumWidth(std::max(32, grid_->verticalHeader()->sizeHint().width()) + 2 * 215 +
+                         grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth());
 
   ShowGrid(ruleSet.advanced);
   connect(advanced, &QPushButton::clicked, this, [this] {

@@ -20,13 +20,9 @@ constexpr int64_t kPaginationSlice = 1 << 20;
 // paper.
 constexpr double kScreenDpi = 96.0;
 
-QColor ToQColor(uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
-
 // Characters drawn as one run on a fixed-pitch font: each is one cell and one advance wide.
-bool RunSafe(char16_t c) { return c > 0x20 && c < 0x7F; }
+// Runs keep the number of text drawing calls (and the size of a PDF) near one per line.
+bool RunSafe(char16_t c) { return c >= 0x20 && c < 0x7F; }
 
 int Digits(int n) {
   int digits = 1;
@@ -110,13 +106,14 @@ void CDocumentPrinter::PaintText(QPainter& painter, int page) const {
   auto baseline = [this](int32_t row) { return textTop_ + row * lineHeight_ + ascent_; };
   auto cellX = [this](int32_t column) { return textLeft_ + column * charWidth_; };
 
+  // The text prints black: the colouring pass colours only the lines a view shows, so the
+  // colours held for the rest of a long document are not the highlighting's.
+  painter.setPen(Qt::black);
   QString run;
   int32_t runRow = -1;
   int32_t runColumn = 0;
-  uint32_t runColor = 0;
   auto flush = [&] {
     if (run.isEmpty()) return;
-    painter.setPen(ToQColor(runColor));
     painter.drawText(QPointF(cellX(runColumn), baseline(runRow)), run);
     run.clear();
   };
@@ -127,22 +124,20 @@ void CDocumentPrinter::PaintText(QPainter& painter, int page) const {
     const QString digits = QString::number(line + 1);
     painter.setPen(Qt::darkGray);
     painter.drawText(QPointF(numberRight_ - digits.size() * charWidth_, baseline(row)), digits);
+    painter.setPen(Qt::black);
   };
   auto place = [&](const PlacedChar& c) {
     const char16_t unit = all[static_cast<size_t>(c.offset)];
-    if (unit == u'\t' || unit == u'\r' || unit == u' ' || unit == 0x3000) {
+    if (unit == u'\t' || unit == u'\r' || unit == 0x3000 || (unit == u' ' && !drawRuns_)) {
       flush();
       return;
     }
-    const uint32_t color = text_.ForeColor(c.offset);
     if (drawRuns_ && RunSafe(unit)) {
-      const bool continues = !run.isEmpty() && runRow == c.row && color == runColor &&
-                             runColumn + run.size() == c.column;
+      const bool continues = !run.isEmpty() && runRow == c.row && runColumn + run.size() == c.column;
       if (!continues) {
         flush();
         runRow = c.row;
         runColumn = c.column;
-        runColor = color;
       }
       run += QChar(unit);
       return;
@@ -154,7 +149,6 @@ void CDocumentPrinter::PaintText(QPainter& painter, int page) const {
       const auto next = static_cast<size_t>(c.offset) + 1;
       if (next < all.size() && QChar::isLowSurrogate(all[next])) glyph += QChar(all[next]);
     }
-    painter.setPen(ToQColor(color));
     painter.drawText(QPointF(cellX(c.column), baseline(c.row)), glyph);
   };
   pages_->LayOutPage(page, lineStart, place);

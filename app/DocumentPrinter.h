@@ -2,7 +2,7 @@
 // Printing a document page by page straight from its text store, on the view's cell grid
 // (CPrintPages): the view's font at its size on paper, its tab stops, long lines wrapped at
 // the page width, the line numbers when the view shows them, and a heading with the
-// document's name and the page number. Only one page is ever laid out at a time, so a
+// document's name and the page number. The text prints in black. Only one page is ever laid out at a time, so a
 // document of any size prints (and previews) in the memory of a page.
 
 #include <QFont>

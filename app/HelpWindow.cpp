@@ -1,10 +1,17 @@
 #include "app/HelpWindow.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
-CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+#include "settings/SettingsLocation.h"
+
+QString CHelpWindow::DefaultPage() {
+  return QString::fromStdString((InstalledDataDirectory() / "help" / "index.html").string());
+}
+
+CHelpWindow::CHelpWindow(QWidget* parent, const QString& page) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("helpWindow"));
   setWindowTitle(QStringLiteral("Quillmorph Help"));
   browser_ = new QTextBrowser(this);
@@ -13,10 +20,10 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
-  QFile page(QStringLiteral(":/help/index.html"));
-  if (page.open(QIODevice::ReadOnly))
-    browser_->setHtml(QString::fromUtf8(page.readAll()));
-  else
-    browser_->setPlainText(QStringLiteral("The help page is missing from this build."));
+  // A file source lets links between help pages, and images beside them, resolve.
+  const QFileInfo file(page);
+  browser_->setSource(file.isFile() && file.isReadable()
+                          ? QUrl::fromLocalFile(page)
+                          : QUrl(QStringLiteral("qrc:/help/index.html")));
   resize(640, 560);
 }

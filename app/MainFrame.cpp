@@ -73,9 +73,9 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   ConnectFrameCommands();
   ConnectWindowCommands();
   ConnectDocumentCommands();
-  RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
   new CDialogCommands(this);
+  RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();
 

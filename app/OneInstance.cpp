@@ -114,7 +114,10 @@ bool COneInstance::TryLock() {
   if (lockFd_ >= 0) return true;
   const QByteArray path = QFile::encodeName(LockFileName());
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    lockUnusable_ = true;
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
@@ -178,6 +181,9 @@ COneInstance::Claim COneInstance::ClaimOrHandOver(const QStringList& names, int 
     // Nobody listens: the socket is stale unless a live process holds the lock (an editor
     // starting up, or too busy to accept).
     if (TryLock()) return Listen() ? Claim::Primary : Claim::Unowned;
+    // Without a lock file nothing tells a live editor from a dead one; starting on is better
+    // than refusing to start.
+    if (lockUnusable_) return Claim::Unowned;
     if (deadline.hasExpired()) return Claim::Busy;
     QThread::msleep(100);
   }

@@ -52,7 +52,8 @@ public:
     HandedOver,  // the running editor took every name
     Refused,     // the running editor answered but refused a name (see RefusedNames)
     Busy,        // a running editor holds the lock but did not answer in time
-    Unowned,     // something that is no editor of ours answers on the socket
+    Unowned,     // this start cannot be the running editor (the name is held by something
+                 // that is no editor of ours, or no lock can be made): it runs on its own
   };
   // Hands `names` (an empty name only brings the editor forward) to the running editor, or
   // becomes the running editor when there is none. Waits up to `timeoutMs` for a busy one.
@@ -86,6 +87,7 @@ private:
 
   QString serverName_;
   int lockFd_ = -1;
+  bool lockUnusable_ = false;  // the lock file cannot be made (a folder not writable, a link)
   QLocalSocket* client_ = nullptr;
   QLocalServer* server_ = nullptr;
   std::map<QLocalSocket*, QByteArray> pending_;

@@ -22,7 +22,8 @@ CScribewrenApp::CScribewrenApp(int& argc, char** argv) : QApplication(argc, argv
   InitResources();
   setApplicationName(QStringLiteral("quillmorph"));
   setApplicationDisplayName(QStringLiteral("Quillmorph"));
-  setDesktopFileName(QStringLiteral("quillmorph"));
+  // Wayland compositors find the desktop entry, and with it the icon, by this name.
+  setDesktopFileName(QStringLiteral(QM_APP_ID));
   previousSink_ = SetMessageSink(&messageSink_);
 }
 

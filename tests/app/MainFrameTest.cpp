@@ -385,6 +385,18 @@ TEST(MainFrame, HelpShowsThePatternPage) {
   EXPECT_TRUE(text.contains(QStringLiteral("\\C{start,format,step}")));
 }
 
+TEST(MainFrame, HelpPageFromTheDataFolderElseTheBuiltInCopy) {
+  // The build tree keeps a copy of the data folder where the installed programs find theirs.
+  const QString staged = QStringLiteral(QM_BINARY_DIR "/share/quillmorph/help/index.html");
+  CHelpWindow installed(nullptr, staged);
+  EXPECT_EQ(installed.Browser()->source(), QUrl::fromLocalFile(staged));
+  EXPECT_TRUE(installed.Browser()->toPlainText().contains(QStringLiteral("Pattern syntax")));
+
+  CHelpWindow builtIn(nullptr, QStringLiteral(QM_BINARY_DIR "/no-such-folder/index.html"));
+  EXPECT_EQ(builtIn.Browser()->source().scheme(), QStringLiteral("qrc"));
+  EXPECT_TRUE(builtIn.Browser()->toPlainText().contains(QStringLiteral("Pattern syntax")));
+}
+
 TEST(MainFrame, RecentFilesReplaceThePlaceholder) {
   auto frame = MakeFrame();
   frame->AddRecentFile(QStringLiteral("/a.txt"));

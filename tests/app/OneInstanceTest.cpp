@@ -181,6 +181,18 @@ TEST_F(OneInstanceTest, ALiveEditorThatDoesNotListenIsWaitedForNotReplaced) {
   EXPECT_EQ(later.ClaimOrHandOver({QStringLiteral("/a.txt")}, 600), COneInstance::Claim::Primary);
 }
 
+TEST_F(OneInstanceTest, WithoutALockFileTheStartRunsOnItsOwn) {
+  // A link where the lock file goes is never followed; nothing can tell whether an editor lives.
+  ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("elsewhere")), name_ + QStringLiteral(".lock")));
+  COneInstance later(name_);
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(later.ClaimOrHandOver({QStringLiteral("/a.txt")}, 5000), COneInstance::Claim::Unowned);
+  EXPECT_LT(waited.elapsed(), 2000);  // no waiting for an editor that may not exist
+  EXPECT_FALSE(later.IsListening());
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("elsewhere"))));
+}
+
 TEST_F(OneInstanceTest, ABusyEditorGetsTheHandOverQueued) {
   COneInstance running(name_);
   ASSERT_TRUE(running.Listen());

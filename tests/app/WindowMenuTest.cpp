@@ -155,6 +155,17 @@ TEST_F(WindowsTest, CascadeKeepsUsableSizesAndTheProgramIcon) {
   frame_->MdiArea()->setActiveSubWindow(children[1]);
   QTest::qWait(1);
   EXPECT_TRUE(children[1]->isMaximized());
+
+  // Tile shows every window side by side inside the area, and they stay so when activated.
+  frame_->Action(cmd::WindowTile)->trigger();
+  frame_->MdiArea()->setActiveSubWindow(children[2]);
+  QTest::qWait(1);
+  const QRect inside(QPoint(0, 0), frame_->MdiArea()->viewport()->size());
+  for (CChildFrame* child : children) {
+    EXPECT_FALSE(child->isMaximized());
+    EXPECT_TRUE(inside.contains(child->geometry())) << child->windowTitle().toStdString();
+  }
+  EXPECT_FALSE(children[0]->geometry().intersects(children[1]->geometry()));
 }
 
 TEST_F(WindowsTest, SaveAsStartsAtTheDocumentsFolderAndName) {

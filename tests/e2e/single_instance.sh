@@ -3,7 +3,8 @@
 # driven with xdotool): one editor per display; a second start hands its file over; while the
 # first editor is busy (stopped with SIGSTOP) a second start waits for it instead of opening a
 # window of its own, and when it finally gives up the hand-over stays queued; a name too long to
-# hand over is refused with a message in the running editor.
+# hand over is refused with a message in the running editor; after the editor dies, its stale
+# socket is taken over by the next start.
 #
 # Usage: single_instance.sh path/to/quillmorph. Exits 77 (skipped) when the X tools are missing.
 set -u
@@ -35,7 +36,7 @@ editor=$work/bin/quillmorph
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config HOME=$work
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-for name in a b c d e f; do echo "file $name" > "$work/files/$name.txt"; done
+for name in a b c d e f g; do echo "file $name" > "$work/files/$name.txt"; done
 
 # Starts an X server on a free display of its own choosing and openbox on it; prints the number.
 start_display() {
@@ -111,10 +112,21 @@ check "it says the hand-over is queued: $(cat "$work/gave-up.err")" grep -q "que
 kill -CONT "$first"
 check "the queued file opens once the editor is free" window_on "$a" 'Scribewren - e\.txt'
 
-# Nothing was taken over: later starts still reach the first editor.
+# Nothing was taken over: later starts still reach the first editor, which comes back from
+# being minimised to the front.
+DISPLAY=:$a xdotool search --name 'Scribewren - ' windowminimize >/dev/null 2>&1
 check "a later start still hands over" timeout 20 env DISPLAY=:$a "$editor" "$work/files/f.txt"
 check "the first editor shows f.txt" window_on "$a" 'Scribewren - f\.txt'
 check "the first editor still runs" running "$first"
+active_is() {
+  local deadline=$((SECONDS + 10))
+  while [ $SECONDS -lt $deadline ]; do
+    DISPLAY=:$1 xdotool getactivewindow getwindowname 2>/dev/null | grep -q "$2" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+check "the editor came to the front" active_is "$a" 'Scribewren - f\.txt'
 
 # A name longer than 1023 characters: the running editor says so, the start fails.
 long=/$(head -c 1100 /dev/zero | tr '\0' 'x')
@@ -123,6 +135,16 @@ status=$?
 check "a too long name fails the start (status $status)" test $status -eq 1
 check "it says why on standard error" grep -q "longer than 1023" "$work/long.err"
 check "the running editor shows the message" window_on "$a" '^Quillmorph$' 10
+
+# The editor dies without cleaning up: its socket is stale (nobody holds the lock), and the next
+# start on the display becomes the editor there.
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+DISPLAY=:$a "$editor" "$work/files/g.txt" 2>"$work/next.err" &
+next=$!
+pids+=($next)
+check "after a crash the next start is the editor" window_on "$a" 'Scribewren - g\.txt' 30
+check "and keeps running" running "$next"
 
 if [ $failures -gt 0 ]; then
   echo "--- first editor's standard error"; cat "$work/first.err"

@@ -83,6 +83,8 @@ protected:
   void Serialize(CStepArchive& archive) override;
   void ApplyStep() override;
   CColorString& UndoTextStore() override { return text; }
+  // Insertions, deletions and replacements go through the store's Insert and Erase.
+  bool StepKeptLineIndex() const override { return undoRecord.kind != kUndoWholeText; }
 
 private:
   void ResetHistory();

@@ -71,26 +71,30 @@ void CUndo::ClearHistory() {
 }
 
 void CUndo::Undo() {
+  bool indexKept = false;
   if (undoList_.size() > 1) {
     std::vector<uint8_t> head = std::move(undoList_.front());
     undoList_.pop_front();
     Load(head);
     ApplyStep();
+    indexKept = StepKeptLineIndex();
     redoList_.push_front(Store());
     Load(undoList_.front());  // the record describes the step behind the current text again
   }
-  RebuildText();
+  if (!indexKept) RebuildText();
 }
 
 void CUndo::Redo() {
+  bool indexKept = false;
   if (!redoList_.empty()) {
     std::vector<uint8_t> head = std::move(redoList_.front());
     redoList_.pop_front();
     Load(head);
     ApplyStep();
+    indexKept = StepKeptLineIndex();
     std::vector<uint8_t> step = Store();
     if (undoList_.size() > static_cast<size_t>(kUndoLevels)) undoList_.pop_back();
     undoList_.push_front(std::move(step));
   }
-  RebuildText();
+  if (!indexKept) RebuildText();
 }

@@ -82,8 +82,12 @@ protected:
   virtual void DeleteContents() = 0;
   // Performs the record on the text and turns it into its inverse.
   virtual void ApplyStep() = 0;
-  // The store whose line index is rebuilt after every Undo and Redo.
+  // The store whose line index is rebuilt after an Undo or Redo that did not keep it in step.
   virtual CColorString& UndoTextStore() = 0;
+  // Whether the step ApplyStep just performed kept the store's line index in step itself (an
+  // insert or an erase in place does; a whole text assigned is rebuilt anyway), so the
+  // rebuild, a pass over the whole text, can be left out.
+  virtual bool StepKeptLineIndex() const { return false; }
 
 private:
   std::vector<uint8_t> Store();

@@ -83,6 +83,10 @@ public:
   // Puts `text` in place of the selection as one undo step, leaving it selected; false when
   // nothing is selected or it already reads `text`.
   bool ReplaceSelection(std::u16string_view text);
+  // Replaces the whole text as one whole-text undo step (list runs, replace all, scripts); the
+  // selection collapses onto the caret, which stays where it was as far as the text reaches.
+  // False when the text is already `text`.
+  bool ReplaceWholeText(std::u16string text);
   // Keeps the caches in step with an edit made directly on the text store: call it after an
   // insert (`str` the inserted units) and before an erase (`str` null).
   void OnTextChanged(int32_t pos, const char16_t* str, int32_t count);

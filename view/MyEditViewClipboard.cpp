@@ -1,10 +1,11 @@
 // The clipboard and the X primary selection. Text goes both ways as plain UTF-16 text; a box
 // cut or copy carries its lines as plain text too, so any program can paste it.
 //
-// The primary selection is offered lazily: the view claims it after a mouse selection, after
-// Shift is released from a keyboard selection and after Select All, and hands over the text
-// selected at the moment another program asks, as X programs do. So selecting a whole large
-// document costs nothing until someone pastes it.
+// The view claims the X primary selection after a mouse selection, after Shift is released from
+// a keyboard selection and after Select All. An ordinary selection is copied at once, so it can
+// still be pasted with the middle button after the caret moved on; a huge one (a whole large
+// document) is offered lazily instead and handed over as selected at the moment another program
+// asks, so selecting it costs nothing until someone pastes it.
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 #include "view/TextSource.h"
 
 namespace {
+
+// Selections up to this many code units are copied when claimed.
+constexpr int32_t kCopiedPrimaryUnits = 1 << 20;
 
 QString ToQString(const std::u16string& text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -46,7 +50,15 @@ private:
 
 }  // namespace
 
-QString CMyEditView::SelectedQString() const { return ToQString(edit_.SelectedText()); }
+QString CMyEditView::SelectedQString() const {
+  if (edit_.sel.boxMode) return ToQString(edit_.SelectedText());
+  // A stream goes straight from the text into the string: one copy of a selection that may be
+  // the whole of a large document.
+  const std::u16string_view all = Text().Text();
+  const auto from = static_cast<size_t>(std::clamp(edit_.sel.From(), 0, Text().Length()));
+  const auto to = static_cast<size_t>(std::clamp(edit_.sel.To(), 0, Text().Length()));
+  return QString(reinterpret_cast<const QChar*>(all.data() + from), static_cast<qsizetype>(to - from));
+}
 
 bool CMyEditView::CanPaste() const {
   if (!CanEdit()) return false;
@@ -74,14 +86,17 @@ void CMyEditView::Paste() {
 void CMyEditView::ClaimPrimarySelection() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard->supportsSelection() || !edit_.HasSelection()) return;
-  clipboard->setMimeData(new PrimarySelectionData(this), QClipboard::Selection);
+  if (edit_.sel.boxMode || edit_.sel.To() - edit_.sel.From() <= kCopiedPrimaryUnits)
+    clipboard->setText(SelectedQString(), QClipboard::Selection);
+  else
+    clipboard->setMimeData(new PrimarySelectionData(this), QClipboard::Selection);
 }
 
 void CMyEditView::PastePrimarySelection(const QPoint& at) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!CanEdit() || !clipboard->supportsSelection()) return;
-  // Read before the caret moves: when the primary selection is this view's own, moving the
-  // caret would empty it.
+  // Read before the caret moves: when the primary selection is this view's own lazy one,
+  // moving the caret would empty it.
   const QString text = clipboard->text(QClipboard::Selection);
   edit_.sel.boxMode = false;
   edit_.SetCaret(HitTest(layout_, Text(), at.x(), at.y()));

@@ -60,6 +60,12 @@ bool CMyEditView::ReplaceSelection(std::u16string_view text) {
   return changed;
 }
 
+bool CMyEditView::ReplaceWholeText(std::u16string text) {
+  const bool changed = edit_.ReplaceWholeText(std::move(text));
+  Refresh();
+  return changed;
+}
+
 void CMyEditView::OnTextChanged(int32_t pos, const char16_t* str, int32_t count) {
   if (str)
     layout_.OnInsert(Text(), pos, std::u16string_view(str, static_cast<size_t>(std::max(count, 0))));

@@ -92,6 +92,27 @@ TEST_F(UndoTest, EachKindUndoesAndRedoes) {
   }
 }
 
+TEST_F(UndoTest, StepsInPlaceLeaveTheRestOfTheTextAsItWas) {
+  // Undoing an edit in place keeps the colours and bookmarks of the text it did not touch (no
+  // pass over the whole text); the line index follows the edit.
+  Start(u"one\ntwo\nthree\nfour\n");
+  doc.text.foreColors.Set(14, 3, 0x0000FF);  // "fou" coloured
+  doc.text.SetLineState(3, kLineBookmark);
+  Type(4, u"2a\n2b\n");
+  Delete(0, 4);
+  EXPECT_EQ(doc.text.LineState(4), kLineBookmark);
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(Text(), u"one\ntwo\nthree\nfour\n");
+  EXPECT_EQ(doc.text.foreColors.Get(14), 0x0000FFu);
+  EXPECT_EQ(doc.text.LineState(3), kLineBookmark);
+  std::string problem;
+  EXPECT_TRUE(doc.text.CheckLines(&problem)) << problem;
+  doc.Redo();
+  EXPECT_EQ(doc.text.foreColors.Get(20), 0x0000FFu);
+  EXPECT_TRUE(doc.text.CheckLines(&problem)) << problem;
+}
+
 TEST_F(UndoTest, ThirtyStepsCanBeUndone) {
   Start(u"");
   for (int i = 0; i < 31; ++i) Type(i, u"x");

@@ -84,7 +84,7 @@ void CMainFrame::RebuildWindowList() {
     action->setChecked(child == active);
     const QPointer<CChildFrame> target(child);
     connect(action, &QAction::triggered, this, [this, target] {
-      if (target && !target->IsClosing()) mdiArea_->setActiveSubWindow(target);
+      if (target && !target->IsClosing()) MakeCurrent(target);
     });
     windowMenu_->addAction(action);
     windowListActions_.push_back(action);
@@ -92,17 +92,17 @@ void CMainFrame::RebuildWindowList() {
 }
 
 void CMainFrame::ActivateNeighbourOf(CChildFrame* closing) {
-  if (closing != mdiArea_->currentSubWindow()) return;
+  if (closing != ActiveChild()) return;
   // The tab order: QMdiArea keeps its creation-order list in step with moved tabs.
   const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
   const qsizetype at = windows.indexOf(closing);
   if (at < 0) return;
   auto usable = [](QMdiSubWindow* w) {
     auto* child = qobject_cast<CChildFrame*>(w);
-    return child && !child->IsClosing();
+    return child && !child->IsClosing() ? child : nullptr;
   };
   for (qsizetype i = at + 1; i < windows.size(); ++i)
-    if (usable(windows[i])) return mdiArea_->setActiveSubWindow(windows[i]);
+    if (CChildFrame* child = usable(windows[i])) return MakeCurrent(child);
   for (qsizetype i = at - 1; i >= 0; --i)
-    if (usable(windows[i])) return mdiArea_->setActiveSubWindow(windows[i]);
+    if (CChildFrame* child = usable(windows[i])) return MakeCurrent(child);
 }

@@ -152,6 +152,15 @@ CBatchDlg::CBatchDlg(QuillmorphSettings& settings, std::filesystem::path journal
   connect(none_, &QPushButton::clicked, this, [this] { files_.TickAll(false); FillFileList(); });
   connect(choose_, &QPushButton::clicked, this, [this] { choice_.Choose(SelectedRows(available_)); FillChoice(); });
   connect(unchoose_, &QPushButton::clicked, this, [this] { choice_.Unchoose(SelectedRows(chosen_)); FillChoice(); });
+  // A double click moves one entry across, as selecting it and pressing the arrow button does.
+  connect(available_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    choice_.Choose({available_->row(item)});
+    FillChoice();
+  });
+  connect(chosen_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    choice_.Unchoose({chosen_->row(item)});
+    FillChoice();
+  });
   connect(available_, &QListWidget::itemSelectionChanged, this, &CBatchDlg::UpdateButtons);
   connect(chosen_, &QListWidget::itemSelectionChanged, this, &CBatchDlg::UpdateButtons);
   connect(ruleSet_, &QPushButton::clicked, this, &CBatchDlg::EditRuleSet);

@@ -69,7 +69,7 @@ BatchRunOutcome RunBatchTask(const BatchRunRequest& request, const BatchRunProgr
   options.keepTexts = request.keepDiffs;
   options.journal = journal.get();
   CGroupedFileWriter group(request.groupFiles);
-  if (journal) group.AlsoSync(journal->RunDirectory());
+  PrepareBatchGroup(group, journal.get());
   BatchReport& report = outcome.report;
   auto resultOf = [&](std::uint64_t i) -> BatchFileResult& { return report.files[i]; };
   std::size_t diffBytes = 0;

@@ -19,6 +19,7 @@
 #include "app/ListDlg.h"
 #include "app/MainFrame.h"
 #include "batch/RunJournal.h"
+#include "batch/UndoRun.h"
 #include "core/MessageSink.h"
 #include "core/ScribewrenDoc.h"
 #include "settings/ListExport.h"
@@ -192,7 +193,8 @@ void CDialogCommands::UndoLastBatchRun() {
     details += QStringLiteral("left alone: %1: %2\n").arg(FromPath(file), QString::fromStdString(reason));
   QString text = QStringLiteral("%1 restored, %2 left alone").arg(result->restored.size()).arg(result->leftAlone.size());
   if (!result->leftAlone.empty())
-    text += QStringLiteral("\nThe files left alone were changed after the run; they keep their present content.");
+    text += QStringLiteral("\nThe files left alone keep their present content; the run stays the one to undo "
+                           "until they are restored.");
   const QString note = OpenDocumentsNote(restored);
   if (!note.isEmpty()) text += u'\n' + note;
   report(text, details);

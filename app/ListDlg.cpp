@@ -94,7 +94,13 @@ CListDlg::CListDlg(ListDlgMode mode, const std::vector<ListDescriptor>& family, 
 void CListDlg::FillRows() {
   list_->clear();
   for (int row = 0; row < static_cast<int>(model_.Rows().size()); ++row) {
-    list_->addTopLevelItem(new QTreeWidgetItem);
+    auto* item = new QTreeWidgetItem;
+    if (!model_.Applied(row)) {
+      // Kept and stored, but no menu or batch run offers them: say so, without hiding them.
+      item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+      item->setToolTip(0, QStringLiteral("Lists 11 to 30 are kept but not applied"));
+    }
+    list_->addTopLevelItem(item);
     RefreshRow(row);
   }
 }

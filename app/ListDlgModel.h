@@ -35,6 +35,9 @@ public:
   const char16_t* FileFilter() const;
 
   const std::vector<ListDlgRow>& Rows() const { return rows_; }
+  // Whether the list in `row` is ever applied: lists 11 to 30 are kept but not offered in the
+  // menus or the batch run. Every script slot can be run.
+  bool Applied(int row) const { return mode_ == ListDlgMode::Script || row < kAppliedLists; }
   // The cell texts of a row in column order ("Number" first).
   std::vector<std::u16string> Cells(int row) const;
 

@@ -210,6 +210,14 @@ bool CMainFrame::SaveDocumentAs(CChildFrame* child, const QString& path) {
                     .arg(path, QString::fromStdU16String(std::u16string(EncodingStatusText(doc->GetEncoding()))))
                     .toStdU16String(),
                 MessageIcon::Warning);
+  } else if (doc->lastSaveLoneSurrogates() > 0) {
+    ShowMessage(QStringLiteral("%1 was saved as %2, but %3 code unit(s) of its text are halves of "
+                               "surrogate pairs without their other half: they were written as "
+                               "invalid %2 bytes, which other programs may reject or read differently.")
+                    .arg(path, QString::fromStdU16String(std::u16string(EncodingStatusText(doc->GetEncoding()))))
+                    .arg(doc->lastSaveLoneSurrogates())
+                    .toStdU16String(),
+                MessageIcon::Warning);
   }
   child->UpdateTitle();
   AddRecentFile(FromPath(doc->GetPathName()));

@@ -84,7 +84,7 @@ void CMainFrame::RebuildWindowList() {
     action->setChecked(child == active);
     const QPointer<CChildFrame> target(child);
     connect(action, &QAction::triggered, this, [this, target] {
-      if (target && !target->IsClosing()) MakeCurrent(target);
+      if (target && !target->IsClosing()) mdiArea_->setActiveSubWindow(target);
     });
     windowMenu_->addAction(action);
     windowListActions_.push_back(action);
@@ -102,7 +102,7 @@ void CMainFrame::ActivateNeighbourOf(CChildFrame* closing) {
     return child && !child->IsClosing() ? child : nullptr;
   };
   for (qsizetype i = at + 1; i < windows.size(); ++i)
-    if (CChildFrame* child = usable(windows[i])) return MakeCurrent(child);
+    if (CChildFrame* next = usable(windows[i])) return MakeCurrent(next);
   for (qsizetype i = at - 1; i >= 0; --i)
-    if (CChildFrame* child = usable(windows[i])) return MakeCurrent(child);
+    if (CChildFrame* previous = usable(windows[i])) return MakeCurrent(previous);
 }

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+namespace fs = std::filesystem;
+
 #include "batch/RunJournal.h"
+#include "core/AtomicFile.h"
+#include "core/ContentFingerprint.h"
 #include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
@@ -26,12 +30,16 @@ const char* SkipReasonText(SkipReason reason) {
     case SkipReason::ContainsNul: return "holds a NUL character (binary?)";
     case SkipReason::NotRoundTrip: return "its bytes do not survive decoding and encoding";
     case SkipReason::NotEncodable: return "the new text cannot be written in its encoding";
+    case SkipReason::ReadsBack: return "its new bytes would be read as another text";
+    case SkipReason::ReadOnly: return "no permission to write it";
+    case SkipReason::Changed: return "changed during the run";
     case SkipReason::RejectedPattern: return "a pattern was rejected";
     case SkipReason::TimedOut: return "time limit reached";
     case SkipReason::MatcherLimit: return "the matcher gave up";
     case SkipReason::WriteFailed: return "cannot be written";
     case SkipReason::JournalFailed: return "its original cannot be kept for undo";
     case SkipReason::NotReached: return "not reached: the run stopped";
+    case SkipReason::Interrupted: return "not written: the run was interrupted";
   }
   return "";
 }
@@ -45,7 +53,6 @@ std::size_t BatchReport::Count(FileOutcome outcome) const {
 std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string_view text,
                                               const BatchChoice& choice, SkipReason* reason,
                                               std::optional<std::size_t>* replacements) {
-  manager.ResetLoaded();
   std::u16string current(text);
   std::optional<std::size_t> total = 0;
   // A step without a result either had nothing to apply (the text stays) or must stop the
@@ -121,6 +128,31 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
   return current;
 }
 
+namespace {
+
+// Why the new text of a file cannot be written in its encoding, or nothing when it can.
+std::optional<std::string> CannotEncode(std::u16string_view before, std::u16string_view after,
+                                        TextEncoding encoding, std::string& written) {
+  bool lossy = false;
+  written = EncodeText(after, encoding, true, &lossy);
+  if (lossy) return "";
+  // Half a surrogate pair is no character: UTF-8 and UTF-16 would carry it as invalid bytes.
+  if (CountLoneSurrogates(after) > CountLoneSurrogates(before))
+    return "it would split a surrogate pair into invalid " + Utf16ToUtf8(EncodingStatusText(encoding));
+  return std::nullopt;
+}
+
+// The encoding the new bytes would be detected in, when they would not read back as `text`.
+std::optional<TextEncoding> ReadsBackAs(std::string_view written, std::u16string_view text) {
+  if (GetForcedOpenEncoding() != Auto) return std::nullopt;  // read again in the forced one
+  CTextDecoder decoder;
+  decoder.Decode(written);
+  if (decoder.text() == text) return std::nullopt;
+  return decoder.encoding();
+}
+
+}  // namespace
+
 BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::path& path,
                                const BatchChoice& choice, const BatchFileOptions& options,
                                CGroupedFileWriter& group, std::uint64_t cookie) {
@@ -134,7 +166,9 @@ BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::pa
   };
 
   std::string bytes;
-  if (int err = ReadFileBytes(path, bytes); err != 0) return skip(SkipReason::Unreadable, std::strerror(err));
+  FileIdentity identity;
+  if (int err = ReadFileBytes(path, bytes, &identity); err != 0)
+    return skip(SkipReason::Unreadable, std::strerror(err));
   if (bytes.size() < 2) return skip(SkipReason::TooShort);
 
   CTextDecoder decoder;
@@ -156,8 +190,12 @@ BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::pa
     return result;
   }
 
-  std::string written = EncodeText(*out, result.encoding, true, &lossy);
-  if (lossy) return skip(SkipReason::NotEncodable);
+  std::string written;
+  if (std::optional<std::string> why = CannotEncode(text, *out, result.encoding, written))
+    return skip(SkipReason::NotEncodable, *why);
+  if (std::optional<TextEncoding> seen = ReadsBackAs(written, *out))
+    return skip(SkipReason::ReadsBack, "they would be detected as " + Utf16ToUtf8(EncodingStatusText(*seen)));
+  if (!MayReplaceFile(path)) return skip(SkipReason::ReadOnly);
   if (options.keepTexts) {
     result.before = std::move(text);
     result.after = std::move(*out);
@@ -172,32 +210,70 @@ BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::pa
     if (entry < 0) return skip(SkipReason::JournalFailed, error);
   }
   std::string error;
-  if (!group.Stage(path, written, cookie, &error)) {
+  ReplaceFailure why = ReplaceFailure::Failed;
+  const ExpectedContent expected{identity, bytes.size(), ContentFingerprint(bytes)};
+  if (!group.Stage(path, written, cookie, &error, &expected, &why)) {
     if (options.journal) options.journal->Drop(entry);
+    result.before.clear();
+    result.after.clear();
+    if (why == ReplaceFailure::ReadOnly) return skip(SkipReason::ReadOnly);
+    if (why == ReplaceFailure::Changed) return skip(SkipReason::Changed);
     return skip(SkipReason::WriteFailed, error);
   }
   result.journalEntry = entry;
   return result;
 }
 
+void PrepareBatchGroup(CGroupedFileWriter& group, CRunJournal* journal) {
+  if (!journal) return;
+  group.AlsoSync(journal->RunDirectory());
+  group.SetTemporaryHook([journal](const fs::path& temp, const fs::path& target, bool backup) {
+    return journal->AnnounceTemporary(temp, target, backup);
+  });
+}
+
+namespace {
+
+void Unwritten(BatchFileResult& r, CRunJournal* journal, SkipReason reason, std::string detail) {
+  if (journal && r.journalEntry >= 0) journal->Drop(r.journalEntry);
+  r.journalEntry = -1;
+  r.outcome = FileOutcome::Skipped;
+  r.reason = reason;
+  r.detail = std::move(detail);
+  r.before.clear();
+  r.after.clear();
+}
+
+}  // namespace
+
 void CommitBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
                       const std::function<BatchFileResult&(std::uint64_t)>& resultOf) {
   for (CGroupedFileWriter::Failure& failure : group.Commit()) {
-    BatchFileResult& r = resultOf(failure.cookie);
-    if (journal && r.journalEntry >= 0) journal->Drop(r.journalEntry);
-    r.journalEntry = -1;
-    r.outcome = FileOutcome::Skipped;
-    r.reason = SkipReason::WriteFailed;
-    r.detail = std::move(failure.error);
-    r.before.clear();
-    r.after.clear();
+    switch (failure.why) {
+      case ReplaceFailure::ReadOnly:
+        Unwritten(resultOf(failure.cookie), journal, SkipReason::ReadOnly, {});
+        break;
+      case ReplaceFailure::Changed:
+        Unwritten(resultOf(failure.cookie), journal, SkipReason::Changed, {});
+        break;
+      default:
+        Unwritten(resultOf(failure.cookie), journal, SkipReason::WriteFailed, std::move(failure.error));
+        break;
+    }
   }
+}
+
+void AbandonBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
+                       const std::function<BatchFileResult&(std::uint64_t)>& resultOf) {
+  for (std::uint64_t cookie : group.Abandon())
+    Unwritten(resultOf(cookie), journal, SkipReason::Interrupted, {});
 }
 
 BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path& path,
                              const BatchChoice& choice, const BatchFileOptions& options) {
+  manager.ResetLoaded();
   CGroupedFileWriter group(1);
-  if (options.journal) group.AlsoSync(options.journal->RunDirectory());
+  PrepareBatchGroup(group, options.journal);
   BatchFileResult result = StageBatchFile(manager, path, choice, options, group, 0);
   CommitBatchGroup(group, options.journal, [&](std::uint64_t) -> BatchFileResult& { return result; });
   result.journalEntry = -1;
@@ -209,15 +285,21 @@ BatchReport RunBatch(RegexpManager& manager, const std::vector<std::filesystem::
                      const BatchProgress& progress) {
   BatchReport report;
   if (choice.steps.empty()) return report;
+  manager.ResetLoaded();  // the lists are read once, at the first file that needs them
   CGroupedFileWriter group(options.groupFiles);
-  if (options.journal) group.AlsoSync(options.journal->RunDirectory());
+  PrepareBatchGroup(group, options.journal);
   auto resultOf = [&](std::uint64_t i) -> BatchFileResult& { return report.files[i]; };
+  auto stopRequested = [&] { return options.stop && options.stop->load(); };
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (report.stopped) {
+    if (!report.interrupted && stopRequested()) {
+      report.interrupted = true;
+      AbandonBatchGroup(group, options.journal, resultOf);
+    }
+    if (report.stopped || report.interrupted) {
       BatchFileResult notReached;
       notReached.path = files[i];
       notReached.outcome = FileOutcome::Skipped;
-      notReached.reason = SkipReason::NotReached;
+      notReached.reason = report.interrupted ? SkipReason::Interrupted : SkipReason::NotReached;
       report.files.push_back(std::move(notReached));
       continue;
     }
@@ -225,6 +307,10 @@ BatchReport RunBatch(RegexpManager& manager, const std::vector<std::filesystem::
     report.files.push_back(StageBatchFile(manager, files[i], choice, options, group, i));
     if (report.files.back().reason == SkipReason::RejectedPattern) report.stopped = true;
     if (group.Full()) CommitBatchGroup(group, options.journal, resultOf);
+  }
+  if (!report.interrupted && stopRequested()) {
+    report.interrupted = true;
+    AbandonBatchGroup(group, options.journal, resultOf);
   }
   CommitBatchGroup(group, options.journal, resultOf);
   for (BatchFileResult& r : report.files) r.journalEntry = -1;

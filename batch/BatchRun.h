@@ -5,13 +5,21 @@
 // A file is rewritten only when all of this holds: it can be read, it has at least 2 bytes, its
 // text holds no NUL, its bytes come back unchanged from decoding and encoding in the detected
 // encoding (so binary files and files with bytes their encoding cannot hold are left alone), the
-// lists changed its text, and the new text can be written in that encoding without loss. The
-// write is atomic; with a journal, the original bytes are kept first so the run can be undone.
+// lists changed its text, the new text can be written in that encoding without loss and without
+// splitting a surrogate pair the old text kept whole, the new bytes read back as the new text
+// (unless the encoding was forced, detection could take them for another encoding), and this
+// user may write the file. The write is atomic and keeps the file's owner, group, mode,
+// attributes and hard links (AtomicFile.h); it goes ahead only if the file still holds what the
+// run read from it, so an edit made during the run is never overwritten. With a journal, the
+// original bytes are kept first so the run can be undone.
 // A run writes its files in groups (CGroupedFileWriter): the journal entries and new contents
 // of a group reach the disk together before any of its originals is replaced.
+// The lists are read once per run (RunBatch, RunBatchFile reset the manager's loaded bits once),
+// so every file gets the same rules even when a list file changes or vanishes meanwhile.
 // A pattern rejected by the pattern check stops the run: it would be rejected for every file.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,13 +67,18 @@ enum class SkipReason {
   TooShort,        // fewer than 2 bytes
   ContainsNul,     // decodes to a text holding U+0000
   NotRoundTrip,    // its bytes do not come back from its detected encoding
-  NotEncodable,    // the new text holds characters the file's encoding cannot
+  NotEncodable,    // the new text holds characters the file's encoding cannot (or a surrogate
+                   // pair the old text kept whole is split)
+  ReadsBack,       // the new bytes would be detected as another encoding and read differently
+  ReadOnly,        // this user may not write the file
+  Changed,         // the file changed during the run; the change is kept
   RejectedPattern, // a pattern was rejected: the run stopped here
   TimedOut,        // the time limit per file ran out
   MatcherLimit,    // the matcher gave up on a pattern (its memory or step budget ran out)
   WriteFailed,     // the new content could not be written; the file is as it was
   JournalFailed,   // the original could not be kept for undo; the file is as it was
   NotReached,      // the run stopped before this file
+  Interrupted,     // the run was interrupted before this file was written
 };
 
 // A short English phrase for the report.
@@ -88,26 +101,37 @@ struct BatchFileOptions {
   bool keepTexts = false;          // fill before/after of changed files
   CRunJournal* journal = nullptr;  // keep originals for undo; none: no undo
   std::size_t groupFiles = 1000;   // files written per durable group by RunBatch
+  // RunBatch: once raised, no further file is begun and files not yet written are left as they
+  // were (reported Interrupted).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Applies the steps to one file. Returns Skipped/RejectedPattern when a pattern was rejected.
 BatchFileResult RunBatchFile(RegexpManager& manager, const std::filesystem::path& path,
                              const BatchChoice& choice, const BatchFileOptions& options);
 
-// As RunBatchFile, but a changed file is only staged in `group` under `cookie` (reported as
-// Changed); it is replaced when the group is committed with CommitBatchGroup. The caller makes
-// the group also flush the journal's folder (AlsoSync).
+// As RunBatchFile, but uses the lists as the manager holds them, and a changed file is only
+// staged in `group` under `cookie` (reported as Changed); it is replaced when the group is
+// committed with CommitBatchGroup. The caller prepares the group with PrepareBatchGroup.
 BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::path& path,
                                const BatchChoice& choice, const BatchFileOptions& options,
                                CGroupedFileWriter& group, std::uint64_t cookie);
 
+// Makes `group` flush the journal with its files and tell it every temporary name.
+void PrepareBatchGroup(CGroupedFileWriter& group, CRunJournal* journal);
+
 // Commits `group`: each file that could not be replaced gets its result (resultOf(cookie))
-// turned into Skipped/WriteFailed and its journal entry dropped.
+// turned into Skipped (WriteFailed, ReadOnly or Changed) and its journal entry dropped.
 void CommitBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
                       const std::function<BatchFileResult&(std::uint64_t)>& resultOf);
+// Drops what `group` holds: those files stay as they were, reported Interrupted.
+void AbandonBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
+                       const std::function<BatchFileResult&(std::uint64_t)>& resultOf);
 
-// Applies the steps to one text; nothing when a pattern was rejected or the engine interrupted
-// (`reason` says which). `replacements` is set when every step could count.
+// Applies the steps to one text with the lists as the manager holds them (call
+// manager.ResetLoaded() first to have changed list files read again); nothing when a pattern
+// was rejected or the engine interrupted (`reason` says which). `replacements` is set when every
+// step could count.
 std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string_view text,
                                               const BatchChoice& choice, SkipReason* reason,
                                               std::optional<std::size_t>* replacements);
@@ -115,6 +139,7 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
 struct BatchReport {
   std::vector<BatchFileResult> files;  // in the order of the file list
   bool stopped = false;                // a rejected pattern stopped the run
+  bool interrupted = false;            // options.stop was raised
   std::size_t Count(FileOutcome outcome) const;
 };
 

@@ -3,15 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <system_error>
 #include <utility>
 
+#include "core/AtomicFile.h"
+
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Walker {
+struct FileInfoWalker {
   CFileInfoArray& out;
   const std::string& mask;
   bool recurse;
@@ -22,12 +23,19 @@ struct Walker {
 
   bool Aborted() const { return abort && abort->load(std::memory_order_relaxed); }
 
+  void Unreadable(const fs::path& dir, int err) {
+    for (const auto& [folder, e] : out.unreadable_)
+      if (folder == dir) return;
+    out.unreadable_.emplace_back(dir, err);
+  }
+
   // The names of the folder's entries, sorted; empty when it cannot be read.
-  static std::vector<fs::directory_entry> Entries(const fs::path& dir) {
+  std::vector<fs::directory_entry> Entries(const fs::path& dir) {
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+    if (ec) Unreadable(dir, ec.value());
     std::sort(entries.begin(), entries.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) {
                 return a.path().filename().native() < b.path().filename().native();
@@ -37,7 +45,11 @@ struct Walker {
 
   int Walk(const fs::path& dir) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    if (::stat(dir.c_str(), &st) != 0) {
+      if (errno != ENOENT) Unreadable(dir, errno);
+      return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) return 0;
     auto key = std::make_pair(st.st_dev, st.st_ino);
     if (!onPath.insert(key).second) return 0;
     std::vector<fs::directory_entry> entries = Entries(dir);
@@ -62,6 +74,7 @@ struct Walker {
         std::error_code ec;
         if (fs::is_directory(e.symlink_status(ec))) continue;
         if (!MatchFileMask(mask, e.path().filename().native())) continue;
+        if (IsTemporaryName(e.path().filename().native())) continue;
         fs::file_status status = e.status(ec);  // follows a link to a file
         if (ec || !fs::is_regular_file(status)) continue;
         std::uintmax_t size = e.file_size(ec);
@@ -75,6 +88,8 @@ struct Walker {
     return added;
   }
 };
+
+namespace {
 
 std::string Trim(const std::string& s) {
   const char* blanks = " \t\r\n\v\f";
@@ -113,7 +128,7 @@ bool MatchFileMask(const std::string& mask, const std::string& name) {
 int CFileInfoArray::AddDir(const fs::path& directory, const std::string& mask, bool recurse,
                            bool addDirectories, std::atomic<int>* counter,
                            const std::atomic<bool>* abort) {
-  Walker walker{*this, mask, recurse, addDirectories, counter, abort, {}};
+  FileInfoWalker walker{*this, mask, recurse, addDirectories, counter, abort, {}};
   return walker.Walk(directory);
 }
 

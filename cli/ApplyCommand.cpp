@@ -5,15 +5,26 @@
 // printed in the order of the file list whatever order the workers finish in. Before any file is
 // touched, the steps are applied once to an empty text: that loads every list (an undefined or
 // unreadable list stops the command) and runs the pattern check on every rule, so a rejected
-// pattern is reported once and no file is changed.
+// pattern is reported once and no file is changed. The workers take over the lists read then,
+// so every file gets the same rules.
+//
+// A run that keeps a journal holds its lock from start to end: a second run or an undo refuses
+// (or waits, with --wait). Ctrl+C, SIGTERM and SIGHUP stop the run between files: the files of
+// groups not yet written stay as they were, their temporaries are removed, and the process then
+// ends by the same signal.
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,6 +36,8 @@
 #include "batch/FileInfoArray.h"
 #include "batch/RunJournal.h"
 #include "cli/ApplyOptions.h"
+#include "cli/Interruption.h"
+#include "cli/QuotedName.h"
 #include "cli/UnifiedDiff.h"
 #include "cli/Watchdog.h"
 #include "core/GroupedFileWriter.h"
@@ -53,6 +66,7 @@ struct Context {
   QuillmorphSettings settings;
   BatchChoice choice;
   int direction = 0;
+  std::unique_ptr<RegexpManager> lists;  // the lists as read once for the whole run
 
   std::unique_ptr<RegexpManager> MakeManager() const {
     auto m = std::make_unique<RegexpManager>();
@@ -62,7 +76,7 @@ struct Context {
   }
 };
 
-std::string PathText(const fs::path& p) { return p.native(); }
+std::string PathText(const fs::path& p) { return QuoteFileName(p.native()); }
 
 std::string Replacements(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " replacement" : " replacements");
@@ -72,12 +86,15 @@ std::string Replacements(std::size_t n) {
 bool LoadListFile(const ApplyStepArg& arg, BatchStep& step, std::string& error) {
   TextFileReader reader{fs::path(arg.a)};
   if (reader.ReadAll() != 0) {
-    error = "cannot read the list file " + arg.a;
+    error = "cannot read the list file " + QuoteFileName(arg.a);
     return false;
   }
-  std::u16string text = reader.TakeText();
-  if (reader.containsNul()) text.resize(reader.nulPosition());
-  ListPairs pairs = ParseListText(text);
+  if (reader.containsNul()) {
+    // Cut at the NUL, the list would silently lose every rule after it.
+    error = "the list file " + QuoteFileName(arg.a) + " holds a NUL character; no file was changed";
+    return false;
+  }
+  ListPairs pairs = ParseListText(reader.text());
   if (arg.kind == ApplyStepArg::PlainListFile) {
     auto list = std::make_shared<CPlainList>();
     list->Assign(std::move(pairs));
@@ -127,22 +144,32 @@ bool BuildChoice(Context& c, std::string& error) {
   return true;
 }
 
-// Runs the steps once on an empty text: loads the lists and checks every pattern.
-bool Preflight(const Context& c, std::string& error) {
-  std::unique_ptr<RegexpManager> m = c.MakeManager();
+// Runs the steps once on an empty text: reads the lists (kept in c.lists for the whole run) and
+// checks every pattern.
+bool Preflight(Context& c, std::string& error) {
+  c.lists = c.MakeManager();
+  RegexpManager& m = *c.lists;
   SkipReason reason = SkipReason::None;
-  if (!ApplyBatchSteps(*m, u"", c.choice, &reason, nullptr)) {
-    error = reason == SkipReason::RejectedPattern ? "a pattern was rejected; no file was changed"
-                                                  : "the rules could not be checked";
+  if (!ApplyBatchSteps(m, u"", c.choice, &reason, nullptr)) {
+    if (reason == SkipReason::RejectedPattern) {
+      error = "a pattern was rejected; no file was changed";
+    } else {
+      // Name what stopped the trial run: a pattern that exhausts the matcher even on an empty
+      // text would stop on every file.
+      const std::u16string& why = m.Engine().ErrorText();
+      error = "a pattern could not be tried on an empty text (" +
+              (why.empty() ? std::string(SkipReasonText(reason)) : Utf16ToUtf8(why)) +
+              "); no file was changed";
+    }
     return false;
   }
-  for (std::size_t i = 0; i < m->PlainListCount() && i < kAppliedLists; ++i)
-    if (m->PlainListFailed(i)) {
+  for (std::size_t i = 0; i < m.PlainListCount() && i < kAppliedLists; ++i)
+    if (m.PlainListFailed(i)) {
       error = "plain list " + std::to_string(i + 1) + " could not be loaded; no file was changed";
       return false;
     }
-  for (std::size_t i = 0; i < m->RegexListCount() && i < kAppliedLists; ++i)
-    if (m->RegexListFailed(i)) {
+  for (std::size_t i = 0; i < m.RegexListCount() && i < kAppliedLists; ++i)
+    if (m.RegexListFailed(i)) {
       error = "regular-expression list " + std::to_string(i + 1) +
               " could not be loaded; no file was changed";
       return false;
@@ -158,24 +185,29 @@ int RunFilter(const Context& c) {
 
   CTextDecoder decoder;
   decoder.Decode(bytes);
-  TextEncoding encoding = decoder.encoding() == Auto ? Ansi : decoder.encoding();
+  // Fewer than 2 bytes are always read through the ANSI code page; the output is still in the
+  // encoding asked for, if one was.
+  const TextEncoding read = decoder.encoding() == Auto ? Ansi : decoder.encoding();
+  const TextEncoding forced = GetForcedOpenEncoding();
+  const TextEncoding encoding = decoder.encoding() == Auto && forced != Auto ? forced : read;
   if (decoder.containsNul()) return Fail("standard input holds a NUL character; nothing written");
   std::u16string text = decoder.TakeText();
   bool lossy = false;
-  if (EncodeText(text, encoding, true, &lossy) != bytes || lossy)
+  if (EncodeText(text, read, true, &lossy) != bytes || lossy)
     return Fail("standard input does not read back the same in its encoding (" +
-                Utf16ToUtf8(EncodingStatusText(encoding)) + "); nothing written");
+                Utf16ToUtf8(EncodingStatusText(read)) + "); nothing written");
 
-  std::unique_ptr<RegexpManager> m = c.MakeManager();
   Watchdog watchdog(1, c.options.timeoutSeconds);
-  m->Engine().SetCancelFlag(&watchdog.Flag(0));
+  c.lists->Engine().SetCancelFlag(&watchdog.Flag(0));
   watchdog.Start(0);
   SkipReason reason = SkipReason::None;
-  std::optional<std::u16string> out = ApplyBatchSteps(*m, text, c.choice, &reason, nullptr);
+  std::optional<std::u16string> out = ApplyBatchSteps(*c.lists, text, c.choice, &reason, nullptr);
   watchdog.Stop(0);
+  c.lists->Engine().SetCancelFlag(nullptr);
   if (!out) return Fail(std::string("nothing written: ") + SkipReasonText(reason));
   std::string written = EncodeText(*out, encoding, true, &lossy);
-  if (lossy) return Fail(std::string("nothing written: ") + SkipReasonText(SkipReason::NotEncodable));
+  if (lossy || CountLoneSurrogates(*out) > CountLoneSurrogates(text))
+    return Fail(std::string("nothing written: ") + SkipReasonText(SkipReason::NotEncodable));
   if (c.options.diff) {
     std::string d = UnifiedDiff(Utf16ToUtf8(text), Utf16ToUtf8(*out), "stdin", "stdout");
     std::fwrite(d.data(), 1, d.size(), stdout);
@@ -208,10 +240,15 @@ std::vector<Item> CollectFiles(const ApplyOptions& o) {
       CFileInfoArray files;
       files.AddDirMasks(p, o.mask, o.recurse);
       for (const CFileInfo& f : files) add(f.path);
+      // A folder that cannot be read is a part of the tree the run did not do.
+      for (const auto& [folder, err] : files.UnreadableFolders())
+        items.push_back({folder, std::strerror(err)});
     } else if (fs::is_regular_file(st)) {
       add(p);
+    } else if (ec && ec != std::errc::no_such_file_or_directory) {
+      items.push_back({p, ec.message()});  // a link loop, a folder without permission ...
     } else {
-      items.push_back({p, ec || !fs::exists(st) ? "no such file" : "not a regular file"});
+      items.push_back({p, !fs::exists(st) ? "no such file" : "not a regular file"});
     }
   }
   return items;
@@ -229,6 +266,32 @@ bool IsFailure(const BatchFileResult& r) {
   }
 }
 
+// A test hook: with QMORPH_HOLD_BEFORE_COMMIT naming a file, a worker about to write a group
+// creates NAME.reached and waits while NAME exists (at most a minute, or until interrupted).
+// Tests use it to change files, start a second run or send a signal at a known moment.
+void HoldBeforeCommit() {
+  static const char* hold = std::getenv("QMORPH_HOLD_BEFORE_COMMIT");
+  if (!hold || !*hold) return;
+  std::ofstream(std::string(hold) + ".reached") << ::getpid() << "\n";
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  std::error_code ec;
+  while (fs::exists(hold, ec) && !Interruption::Flag().load() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Starts the journal; prints what cleaning up after killed runs did. Nothing (after the
+// message) when the run cannot keep one.
+std::unique_ptr<CRunJournal> BeginJournal(const ApplyOptions& o, int& status) {
+  std::string error;
+  JournalAccess access;
+  if (o.wait) access.notice = [](const std::string& m) { std::fprintf(stderr, "qmorph: %s\n", m.c_str()); };
+  std::unique_ptr<CRunJournal> journal = CRunJournal::Begin(DefaultJournalDirectory(), &error, &access);
+  for (const std::string& note : access.notes) std::fprintf(stderr, "qmorph: %s\n", note.c_str());
+  if (!journal)
+    status = Fail(access.busy ? error + " (or use --wait)" : error + "; use --no-undo to run without one");
+  return journal;
+}
+
 int RunFiles(const Context& c) {
   const ApplyOptions& o = c.options;
   std::vector<Item> items = CollectFiles(o);
@@ -236,9 +299,9 @@ int RunFiles(const Context& c) {
 
   std::unique_ptr<CRunJournal> journal;
   if (!o.dryRun && !o.noUndo) {
-    std::string error;
-    journal = CRunJournal::Begin(DefaultJournalDirectory(), &error);
-    if (!journal) return Fail(error + "; use --no-undo to run without one");
+    int status = 0;
+    journal = BeginJournal(o, status);
+    if (!journal) return status;
   }
   BatchFileOptions fileOptions;
   fileOptions.dryRun = o.dryRun;
@@ -253,21 +316,23 @@ int RunFiles(const Context& c) {
   std::atomic<bool> stopped{false};
   const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(o.jobs), n));
   Watchdog watchdog(workers, o.timeoutSeconds);
+  Interruption interruption(&watchdog);
+  const std::atomic<bool>& interrupted = Interruption::Flag();
 
   // Each worker writes its changed files in its own group; a file's result is published once
-  // its group is committed, so the printed report only names files really written.
+  // its group is committed (or abandoned), so the printed report only names files really written.
   auto work = [&](std::size_t w) {
     std::unique_ptr<RegexpManager> m = c.MakeManager();
+    m->AdoptLists(*c.lists);
     m->Engine().SetCancelFlag(&watchdog.Flag(w));
     CGroupedFileWriter group;
-    if (journal) group.AlsoSync(journal->RunDirectory());
-    std::vector<std::pair<std::size_t, BatchFileResult>> held;
+    PrepareBatchGroup(group, journal.get());
+    std::map<std::uint64_t, BatchFileResult> held;
     auto publish = [&]() {
-      CommitBatchGroup(group, journal.get(), [&](std::uint64_t i) -> BatchFileResult& {
-        for (auto& [index, result] : held)
-          if (index == i) return result;
-        return held.front().second;  // not reached: every cookie is a held index
-      });
+      auto resultOf = [&](std::uint64_t i) -> BatchFileResult& { return held[i]; };
+      if (group.Pending() > 0 && !interrupted) HoldBeforeCommit();
+      if (interrupted) AbandonBatchGroup(group, journal.get(), resultOf);
+      else CommitBatchGroup(group, journal.get(), resultOf);
       std::lock_guard lock(mutex);
       for (auto& [index, result] : held) {
         results[index] = std::move(result);
@@ -283,17 +348,19 @@ int RunFiles(const Context& c) {
         r.outcome = FileOutcome::Skipped;
         r.reason = SkipReason::Unreadable;
         r.detail = items[i].problem;
-      } else if (stopped) {
+      } else if (interrupted || stopped) {
         r.outcome = FileOutcome::Skipped;
-        r.reason = SkipReason::NotReached;
+        r.reason = interrupted ? SkipReason::Interrupted : SkipReason::NotReached;
       } else {
         watchdog.Start(w);
         r = StageBatchFile(*m, items[i].path, c.choice, fileOptions, group, i);
         watchdog.Stop(w);
         if (r.reason == SkipReason::RejectedPattern) stopped = true;
+        // A file cut short by the interruption is no file the rules failed on.
+        if (interrupted && r.reason == SkipReason::TimedOut) r.reason = SkipReason::Interrupted;
       }
-      held.emplace_back(i, std::move(r));
-      if (group.Full() || group.Pending() == 0) publish();
+      held.emplace(i, std::move(r));
+      if (group.Full() || group.Pending() == 0 || interrupted) publish();
     }
     publish();
   };
@@ -332,7 +399,7 @@ int RunFiles(const Context& c) {
       case FileOutcome::Skipped:
         ++skipped;
         if (IsFailure(r)) ++failures;
-        if (!o.quiet || IsFailure(r))
+        if ((!o.quiet || IsFailure(r)) && r.reason != SkipReason::Interrupted)
           std::fprintf(stderr, "qmorph: skipped %s: %s%s%s\n", path.c_str(), SkipReasonText(r.reason),
                        r.detail.empty() ? "" : ": ", r.detail.c_str());
         break;
@@ -351,6 +418,11 @@ int RunFiles(const Context& c) {
     std::string total = countsKnown && changed ? ", " + Replacements(replacements) : "";
     std::fprintf(stderr, "qmorph: %zu %s%s, %zu unchanged, %zu skipped\n", changed,
                  o.dryRun ? "would change" : "changed", total.c_str(), unchanged, skipped);
+  }
+  if (interrupted) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qmorph: interrupted; the files not reported as changed are as they were\n");
+    interruption.RaiseAgain();
   }
   if (stopped) return Fail("a pattern was rejected; the run stopped");
   if (failures) return Fail(std::to_string(failures) + (failures == 1 ? " file" : " files") +

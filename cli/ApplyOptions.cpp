@@ -31,9 +31,15 @@ const char kApplyUsage[] =
     "  -j N                      process N files at once\n"
     "      --timeout SECONDS     give up on a file after SECONDS\n"
     "      --no-undo             keep no journal for 'qmorph undo-last'\n"
+    "      --wait                wait for another run or undo to finish instead of\n"
+    "                            refusing to start\n"
     "  -q, --quiet               no per-file lines and no summary\n"
     "  -h, --help                display this help and exit\n\n"
     "Each run that rewrites files keeps their original bytes; 'qmorph undo-last' restores them.\n"
+    "Only one run or undo works on that journal at a time. A file is rewritten only if it still\n"
+    "holds what the run read (an edit made meanwhile is kept and reported), if this user may\n"
+    "write it, and if its new text reads back the same in its encoding; it keeps its owner,\n"
+    "group, mode, extended attributes and hard links.\n"
     "Exit status: 0 when every file was processed, 1 when something failed, 2 for a usage error.\n";
 
 namespace {
@@ -79,6 +85,10 @@ std::optional<ApplyOptions> ParseApplyOptions(const std::vector<std::string>& ar
       o.steps.push_back({ApplyStepArg::RuleSet, 0, {}, {}});
     } else if (arg == "-e" || arg == "-p") {
       if (!need(2)) return std::nullopt;
+      if (arg == "-p" && args[i + 1].empty()) {
+        error = "the search text of '-p' is empty";
+        return std::nullopt;
+      }
       o.steps.push_back({arg == "-e" ? ApplyStepArg::RegexRule : ApplyStepArg::PlainPair, 0,
                          args[i + 1], args[i + 2]});
       i += 2;
@@ -112,6 +122,8 @@ std::optional<ApplyOptions> ParseApplyOptions(const std::vector<std::string>& ar
       o.quiet = true;
     } else if (arg == "--no-undo") {
       o.noUndo = true;
+    } else if (arg == "--wait") {
+      o.wait = true;
     } else if (arg == "--encoding") {
       if (!need(1)) return std::nullopt;
       o.encoding = ParseEncodingName(args[++i]);

@@ -26,6 +26,7 @@ struct ApplyOptions {
   bool diff = false;
   bool quiet = false;
   bool noUndo = false;
+  bool wait = false;  // wait for another run or undo on the journal instead of refusing
   std::optional<TextEncoding> encoding;
   int jobs = 1;
   double timeoutSeconds = 0;  // 0: no limit

@@ -128,6 +128,8 @@ int Parse(const std::vector<std::string>& args, Options& o) {
       o.queries.push_back({value, false});
     } else if (HasPrefix(a, "--plain")) {
       if (!TakeValue(args, i, "--plain", value)) return Usage("option '--plain' needs a text");
+      // An empty text would match at every position; apply refuses it too.
+      if (value.empty()) return Usage("the text of '--plain' is empty");
       o.queries.push_back({value, true});
     } else if (HasPrefix(a, "--encoding")) {
       if (!TakeValue(args, i, "--encoding", value)) return Usage("option '--encoding' needs an encoding");

@@ -13,13 +13,20 @@ Watchdog::~Watchdog() {
 
 void Watchdog::Start(std::size_t worker) {
   std::lock_guard lock(mutex_);
+  // Lowered first, raised again if CancelAll came in between: its flags are never lost.
   slots_[worker].cancel = false;
+  if (cancelledAll_) slots_[worker].cancel = true;
   slots_[worker].deadline = (Clock::now() + limit_).time_since_epoch().count();
 }
 
 void Watchdog::Stop(std::size_t worker) {
   std::lock_guard lock(mutex_);
   slots_[worker].deadline = 0;
+}
+
+void Watchdog::CancelAll() {
+  cancelledAll_ = true;
+  for (Slot& s : slots_) s.cancel = true;
 }
 
 void Watchdog::Run() {

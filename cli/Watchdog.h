@@ -24,6 +24,8 @@ public:
   void Start(std::size_t worker);
   // Worker w is done with its file: no deadline until the next Start.
   void Stop(std::size_t worker);
+  // Raises every flag for good, Start included. Safe in a signal handler: atomics only.
+  void CancelAll();
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -38,5 +40,6 @@ private:
   std::mutex mutex_;
   std::vector<Slot> slots_;
   std::atomic<bool> done_{false};
+  std::atomic<bool> cancelledAll_{false};
   std::thread thread_;
 };

@@ -1,6 +1,7 @@
 // qmorph: the command-line side of Quillmorph. It runs the editor's encodings, engine and
 // replace lists on files or on a pipe.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,16 @@ void PrintUsage(std::FILE* out) {
                "Exit status: 0 on success, 1 when the work failed, 2 for a usage error.\n");
 }
 
+// Output that could not be written (a full disk, a closed pipe) makes the command fail, as
+// GNU tools do, whatever it printed.
+int CloseOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "qmorph: write error: %s\n", std::strerror(errno ? errno : EIO));
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,15 +46,15 @@ int main(int argc, char** argv) {
   std::string first = argv[1];
   if (first == "-h" || first == "--help") {
     PrintUsage(stdout);
-    return 0;
+    return CloseOutput(0);
   }
   if (first == "--version") {
     std::printf("qmorph (Quillmorph) %s\n", QM_VERSION);
-    return 0;
+    return CloseOutput(0);
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const CliCommand& c : CliCommands())
-    if (first == c.name) return c.run(args);
+    if (first == c.name) return CloseOutput(c.run(args));
   std::fprintf(stderr, "qmorph: unknown command '%s'\nTry 'qmorph --help' for more information.\n",
                first.c_str());
   return 2;

@@ -63,14 +63,14 @@ void CColorArray::Compact() {
 
 void CColorArray::MakeIndexed() {
   palette_.assign(1, uniform_);
-  index_.assign(size_, 0);
+  index_.AssignZeros(size_);
   form_ = Form::Indexed;
 }
 
 void CColorArray::Widen() {
   values_.resize(size_);
   for (size_t k = 0; k < size_; ++k) values_[k] = palette_[index_[k]];
-  std::vector<uint8_t>().swap(index_);
+  index_.Clear();
   std::vector<uint32_t>().swap(palette_);
   form_ = Form::Wide;
 }
@@ -94,7 +94,7 @@ void CColorArray::Set(size_t from, size_t count, uint32_t color) {
     return;
   }
   int i = Prepare(color);
-  if (i >= 0) std::fill_n(index_.begin() + static_cast<ptrdiff_t>(from), count, static_cast<uint8_t>(i));
+  if (i >= 0) std::fill_n(index_.begin() + from, count, static_cast<uint8_t>(i));
   else std::fill_n(values_.begin() + static_cast<ptrdiff_t>(from), count, color);
 }
 
@@ -108,7 +108,7 @@ void CColorArray::Insert(size_t pos, size_t count, uint32_t color) {
     return;
   }
   int i = Prepare(color);
-  if (i >= 0) index_.insert(index_.begin() + static_cast<ptrdiff_t>(pos), count, static_cast<uint8_t>(i));
+  if (i >= 0) index_.Insert(pos, count, static_cast<uint8_t>(i));
   else values_.insert(values_.begin() + static_cast<ptrdiff_t>(pos), count, color);
   size_ += count;
 }
@@ -117,9 +117,12 @@ void CColorArray::Erase(size_t pos, size_t count) {
   Guard g(mutex_);
   if (pos >= size_) return;
   count = std::min(count, size_ - pos);
-  const auto at = static_cast<ptrdiff_t>(pos), end = static_cast<ptrdiff_t>(pos + count);
-  if (form_ == Form::Indexed) index_.erase(index_.begin() + at, index_.begin() + end);
-  else if (form_ == Form::Wide) values_.erase(values_.begin() + at, values_.begin() + end);
+  if (form_ == Form::Indexed) {
+    index_.Erase(pos, count);
+  } else if (form_ == Form::Wide) {
+    const auto at = static_cast<ptrdiff_t>(pos), end = static_cast<ptrdiff_t>(pos + count);
+    values_.erase(values_.begin() + at, values_.begin() + end);
+  }
   size_ -= count;
 }
 
@@ -129,7 +132,7 @@ void CColorArray::Resize(size_t n, uint32_t color) {
     Insert(size_, n - size_, color);
     return;
   }
-  if (form_ == Form::Indexed) index_.resize(n);
+  if (form_ == Form::Indexed) index_.Shrink(n);
   else if (form_ == Form::Wide) values_.resize(n);
   size_ = n;
 }
@@ -139,7 +142,7 @@ void CColorArray::Reset(size_t n, uint32_t color) {
   form_ = Form::Uniform;
   uniform_ = color;
   size_ = n;
-  std::vector<uint8_t>().swap(index_);
+  index_.Clear();
   std::vector<uint32_t>().swap(palette_);
   std::vector<uint32_t>().swap(values_);
 }

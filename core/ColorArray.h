@@ -5,6 +5,8 @@
 //   uniform: every element has one colour (a text just loaded): no storage per element;
 //   indexed: a one-byte index per element into a palette of at most 256 colours (a document
 //            uses a handful), so the text and both colour arrays cost at most 4 bytes per unit;
+//            made from a uniform array without writing it (index 0 is the old colour, and the
+//            index starts as zero pages), so colouring a window of a huge text is cheap;
 //   wide:    plain 32-bit values, once more than 256 colours are in use at the same time (the
 //            palette is first compacted to the colours still in use).
 // An array starts uniform and moves to the next form only when a write needs it; Reset makes it
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "core/ZeroedBytes.h"
 
 class CColorArray {
 public:
@@ -61,7 +65,7 @@ private:
   Form form_ = Form::Uniform;
   size_t size_ = 0;                // in every form
   uint32_t uniform_ = 0;           // while Uniform
-  std::vector<uint8_t> index_;     // while Indexed
+  ZeroedBytes index_;              // while Indexed; palette_[0] is the colour it was made from
   std::vector<uint32_t> palette_;  // while Indexed
   std::vector<uint32_t> values_;   // while Wide
 };

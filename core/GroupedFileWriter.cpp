@@ -44,18 +44,26 @@ CGroupedFileWriter::~CGroupedFileWriter() { Abandon(); }
 void CGroupedFileWriter::AlsoSync(const fs::path& folder) { alsoSync_.push_back(folder); }
 
 bool CGroupedFileWriter::Stage(const fs::path& path, std::string_view bytes, std::uint64_t cookie,
-                               std::string* error) {
+                               std::string* error, const ExpectedContent* expected,
+                               ReplaceFailure* why) {
   StagedFile file;
-  if (!StageFileReplacement(path, bytes, file, error)) return false;
-  staged_.push_back(Entry{std::move(file), path, cookie});
+  ReplaceOptions options{expected, announce_};
+  if (!StageFileReplacement(path, bytes, file, error, options, why)) return false;
+  staged_.push_back(Entry{std::move(file), path, cookie,
+                          expected ? std::optional<ExpectedContent>(*expected) : std::nullopt});
   bytes_ += bytes.size();
   return true;
 }
 
-void CGroupedFileWriter::Abandon() {
-  for (const Entry& e : staged_) ::unlink(e.file.temp.c_str());
+std::vector<std::uint64_t> CGroupedFileWriter::Abandon() {
+  std::vector<std::uint64_t> cookies;
+  for (const Entry& e : staged_) {
+    AbandonStagedFile(e.file);
+    cookies.push_back(e.cookie);
+  }
   staged_.clear();
   bytes_ = 0;
+  return cookies;
 }
 
 std::vector<CGroupedFileWriter::Failure> CGroupedFileWriter::Commit() {
@@ -68,21 +76,20 @@ std::vector<CGroupedFileWriter::Failure> CGroupedFileWriter::Commit() {
   for (const Entry& e : staged_) folders.push_back(e.file.folder);
   std::string error;
   if (!SyncFileSystems(folders, error)) {
-    for (const Entry& e : staged_) failures.push_back({e.cookie, e.path, error});
+    for (const Entry& e : staged_) failures.push_back({e.cookie, e.path, error, ReplaceFailure::Failed});
     Abandon();
     return failures;
   }
 
   std::set<fs::path> touched;
   for (const Entry& e : staged_) {
-    if (::rename(e.file.temp.c_str(), e.file.target.c_str()) != 0) {
-      failures.push_back({e.cookie, e.path,
-                          "cannot write " + e.path.string() + ": replacing the file: " +
-                              std::strerror(errno)});
-      ::unlink(e.file.temp.c_str());
+    ReplaceOptions options{e.expected ? &*e.expected : nullptr, announce_};
+    ReplaceFailure why = ReplaceFailure::Failed;
+    if (!CommitStagedFile(e.file, options, &error, &why)) {
+      failures.push_back({e.cookie, e.path, error, why});
       continue;
     }
-    touched.insert(e.file.folder);
+    if (!e.file.inPlace) touched.insert(e.file.folder);
   }
   staged_.clear();
   bytes_ = 0;

@@ -3,15 +3,18 @@
 //
 // WriteFileAtomically flushes every file and its folder on its own, which costs several
 // milliseconds a file. Here each new content is staged in a temporary file beside its target
-// (same permissions, owner and link handling), and a group of them is committed together: one
-// flush of each file system holding a staged file or a folder named by AlsoSync, then every
-// temporary file is renamed over its target, then every folder touched is flushed once. Until
-// the rename a target holds its old content; a crash leaves each target either old or new.
+// (same owner, attributes, mode and link handling), and a group of them is committed together:
+// one flush of each file system holding a staged file or a folder named by AlsoSync, then every
+// target is checked against what its caller read and replaced (renamed over, or written in place
+// after a flushed copy of its old bytes, see AtomicFile.h), then every folder touched is flushed
+// once. Until then a target holds its old content; a crash leaves each renamed target either old
+// or new, and an in-place one old, new, or beside the copy of its old bytes.
 // One writer is used by one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,7 @@ public:
     std::uint64_t cookie = 0;      // as given to Stage
     std::filesystem::path path;    // as given to Stage
     std::string error;
+    ReplaceFailure why = ReplaceFailure::Failed;
   };
 
   // A group is full once it holds maxFiles files or maxBytes bytes.
@@ -36,29 +40,35 @@ public:
   // A folder whose pending writes (an undo journal) must be on disk before any target is
   // replaced; its file system is flushed with every commit.
   void AlsoSync(const std::filesystem::path& folder);
+  // Told every temporary name before the file is created (see TemporaryHook).
+  void SetTemporaryHook(TemporaryHook hook) { announce_ = std::move(hook); }
 
-  // Stages bytes as the next content of `path`. false (with *error) when that failed: the
-  // file is untouched and nothing of it is left.
+  // Stages bytes as the next content of `path`; with `expected`, the file is replaced at commit
+  // only if it still is what the caller read. false (with *error and *why) when staging failed:
+  // the file is untouched and nothing of it is left.
   bool Stage(const std::filesystem::path& path, std::string_view bytes, std::uint64_t cookie,
-             std::string* error = nullptr);
+             std::string* error = nullptr, const ExpectedContent* expected = nullptr,
+             ReplaceFailure* why = nullptr);
   bool Full() const { return staged_.size() >= maxFiles_ || bytes_ >= maxBytes_; }
   std::size_t Pending() const { return staged_.size(); }
 
   // Flushes and replaces every staged file; returns those not replaced (their targets are as
   // they were and their temporaries are gone). The group is empty afterwards.
   std::vector<Failure> Commit();
-  // Drops every staged file without replacing anything.
-  void Abandon();
+  // Drops every staged file without replacing anything; returns their cookies.
+  std::vector<std::uint64_t> Abandon();
 
 private:
   struct Entry {
     StagedFile file;
     std::filesystem::path path;
     std::uint64_t cookie;
+    std::optional<ExpectedContent> expected;
   };
 
   std::size_t maxFiles_, maxBytes_;
   std::size_t bytes_ = 0;
   std::vector<Entry> staged_;
   std::vector<std::filesystem::path> alsoSync_;
+  TemporaryHook announce_;
 };

@@ -310,6 +310,31 @@ std::u16string DecodeJis(std::string_view bytes) {
   return result;
 }
 
+// For each Shift-JIS pair with a lead byte from F0 (no JIS X 0208 row, so no 7-bit form), the
+// pair with a lead byte below F0 that the code page reads as the same character; 0 when there
+// is none. Code page 932 writes its IBM extensions with leads FA to FC, and every one of them
+// has such a twin, most among the NEC-selected rows 89 to 92 (leads ED and EE); the user area
+// (leads F0 to F9) has none. Where a character has several twins the lowest pair is taken.
+uint16_t JisRowTwin(uint16_t sjis) {
+  static const std::unique_ptr<uint16_t[]> table = [] {
+    const AnsiCodePageTables& t = AnsiTables();
+    auto lowest = std::make_unique<uint16_t[]>(65536);
+    for (unsigned code = 0xEFFC; code >= 0x8140; --code) {
+      const char16_t c = t.pair[code];
+      if (c != 0 && IsSjisLeadByte(static_cast<unsigned char>(code >> 8))) {
+        lowest[c] = static_cast<uint16_t>(code);
+      }
+    }
+    auto twins = std::make_unique<uint16_t[]>(0x1000);
+    for (unsigned code = 0xF000; code <= 0xFFFF; ++code) {
+      const char16_t c = t.pair[code];
+      twins[code - 0xF000] = c != 0 ? lowest[c] : 0;
+    }
+    return twins;
+  }();
+  return sjis >= 0xF000 ? table[sjis - 0xF000] : sjis;
+}
+
 char* CJisWriter::Switch(Mode mode, char* o) {
   if (mode_ == mode) return o;
   mode_ = mode;
@@ -335,9 +360,17 @@ bool CJisWriter::Write(std::string_view sjis, std::string& out) {
         *o++ = static_cast<char>(lead);
         *o++ = static_cast<char>(b);
       } else {
+        const uint16_t pair = JisRowTwin(static_cast<uint16_t>(lead << 8 | b));
+        if (pair == 0) {
+          // No JIS X 0208 row holds the character: a 7-bit stream cannot carry it.
+          complete = false;
+          o = Switch(Mode::Ascii, o);
+          *o++ = '?';
+          continue;
+        }
         o = Switch(Mode::Kanji, o);
-        if (lead >= 0xF0) complete = false;
-        uint16_t j = SjisPairToJis(lead, b);
+        const uint16_t j = SjisPairToJis(static_cast<unsigned char>(pair >> 8),
+                                         static_cast<unsigned char>(pair & 0xFF));
         *o++ = static_cast<char>(j >> 8);
         *o++ = static_cast<char>(j & 0xFF);
       }

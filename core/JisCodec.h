@@ -36,9 +36,11 @@ std::u16string DecodeJis(std::string_view bytes);
 
 // Shift-JIS bytes to JIS. The writer keeps its mode between calls so text written in pieces
 // gets the escapes it needs; a new writer starts in ASCII. No escape back to ASCII is added at
-// the end. Write returns false when a pair had no JIS X 0208 row (code page 932's IBM
-// extensions and user area, leads F0 to FC): those are written by the same arithmetic but
-// cannot be read back.
+// the end. A pair with no JIS X 0208 row (lead F0 and up: code page 932's IBM extensions and
+// user area) is written through its twin below F0, the pair the code page reads as the same
+// character (JisRowTwin), so IBM extension characters come back unchanged through the
+// NEC-selected rows 89 to 92. A pair without a twin becomes "?" and Write returns false.
+uint16_t JisRowTwin(uint16_t sjis);  // 0 when there is none; pairs below F000 are their own
 class CJisWriter {
 public:
   bool Write(std::string_view sjis, std::string& out);

@@ -104,9 +104,11 @@ bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const Pro
 bool CScribewrenDoc::OnSaveDocument(const std::filesystem::path& path) {
   std::string bytes;
   bool lossy = false;
+  size_t lone = 0;
   {
     std::lock_guard<const CThreadLock> lock(text);
     bytes = EncodeText(text.Text(), encoding, true, &lossy);
+    if (!lossy) lone = CountLoneSurrogates(text.Text());
   }
   std::string error;
   if (!WriteFileAtomically(path, bytes, &error)) {
@@ -115,6 +117,7 @@ bool CScribewrenDoc::OnSaveDocument(const std::filesystem::path& path) {
     return false;
   }
   lastSaveLossy_ = lossy;
+  lastSaveLoneSurrogates_ = lone;
   lastError_ = 0;
   lastErrorText_.clear();
   path_ = path;

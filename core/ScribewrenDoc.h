@@ -52,6 +52,9 @@ public:
   // Whether the last successful save had to replace or leave out characters its encoding
   // cannot express.
   bool lastSaveLossy() const { return lastSaveLossy_; }
+  // How many halves of surrogate pairs without their other half the last successful save wrote
+  // (as invalid UTF-8 or UTF-16 sequences; the other encodings count them as lossy).
+  size_t lastSaveLoneSurrogates() const { return lastSaveLoneSurrogates_; }
   int lastError() const { return lastError_; }
   const std::string& lastErrorText() const { return lastErrorText_; }
   // True when the last failed open has told the user why itself, so the caller adds no message.
@@ -88,6 +91,7 @@ private:
   std::filesystem::path path_;
   std::u16string title_ = u"Untitled";
   bool lastSaveLossy_ = false;
+  size_t lastSaveLoneSurrogates_ = 0;
   int lastError_ = 0;
   std::string lastErrorText_;
   bool lastErrorShown_ = false;

@@ -397,7 +397,14 @@ size_t CTextDecoder::DetectEncoding(std::string_view bytes) {
   TextEncoding forced = GetForcedOpenEncoding();
   if (forced != Auto) {
     encoding_ = forced;
-    return forced == Utf16Be || forced == Utf16Le ? 2 : forced == Utf8Bom ? 3 : 0;
+    // Only a mark that is there is skipped: a file without one starts with its text, and
+    // skipping blindly would drop its first character (and a save would lose it for good).
+    switch (forced) {
+      case Utf16Be: return p[0] == 0xFE && p[1] == 0xFF ? 2 : 0;
+      case Utf16Le: return p[0] == 0xFF && p[1] == 0xFE ? 2 : 0;
+      case Utf8Bom: return n > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+      default: return 0;
+    }
   }
   if (p[0] == 0xFE && p[1] == 0xFF) {
     encoding_ = Utf16Be;

@@ -214,3 +214,17 @@ int64_t CTextEncoder::Write(const char16_t* text, size_t count) {
     return -1;
   return static_cast<int64_t>(buffer_.size());
 }
+
+size_t CountLoneSurrogates(std::u16string_view text) {
+  size_t lone = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;  // a whole pair
+      continue;
+    }
+    ++lone;
+  }
+  return lone;
+}

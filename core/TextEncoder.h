@@ -60,3 +60,7 @@ void AppendUtf8(std::u16string_view text, std::string& out);
 void AppendUtf16(std::u16string_view text, bool bigEndian, std::string& out);
 // Returns false when a character was left out.
 bool AppendEuc(std::u16string_view text, std::string& out);
+
+// The code units of the text that are half of no surrogate pair. No encoding has a character
+// for them: UTF-8 and UTF-16 can only carry them as invalid sequences, the others not at all.
+size_t CountLoneSurrogates(std::u16string_view text);

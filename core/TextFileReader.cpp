@@ -54,12 +54,13 @@ private:
 
 }  // namespace
 
-int ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+int ReadFileBytes(const std::filesystem::path& path, std::string& bytes, FileIdentity* identity) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (identity) *identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return ReadFd(fd.get(), bytes, S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
 }
 

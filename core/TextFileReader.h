@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/FileIdentity.h"
 #include "core/TextEncoding.h"
 
 class TextFileReader {
@@ -35,5 +36,7 @@ private:
 };
 
 // Reads a whole file into bytes. Returns 0, or the errno of the failure (a directory gives
-// EISDIR). For callers that want the bytes without decoding.
-int ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+// EISDIR). For callers that want the bytes without decoding. `identity`, when given, receives
+// the identity of the file the bytes were read from (links resolved).
+int ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
+                  FileIdentity* identity = nullptr);

@@ -250,6 +250,25 @@ std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
   return p - pos_;
 }
 
+// CoverLeadRun - widens the stretch of starts after the attempt's start that cannot match
+// when the attempt fails, given a run of the leading repetition from start to end.
+//
+// The first run begins at the attempt's start p: a start inside it, or at its end, reaches no
+// end of the repetition that p did not, and what follows depends only on that end. A later
+// run comes from a loop around the repetition (a leading group repeated with +) and begins a
+// new pass at q; the node, the position and all that follows are then the same as for an
+// attempt at q (groups aside, and without back-references nothing reads them), so a failed
+// attempt at p has tried everything an attempt at q, or inside q's run, would. Such a run
+// widens the stretch only where it joins it: the passes of different paths leave gaps (the
+// second pass of (a*bb)+d on bbbd starts at 2, and 1 must still be tried).
+void RegMatcher::CoverLeadRun(const char16_t* start, const char16_t* end) {
+  if (leadRunEnd_ == nullptr) {
+    leadRunEnd_ = end;
+  } else if (start <= leadRunEnd_ + 1 && end > leadRunEnd_) {
+    leadRunEnd_ = end;
+  }
+}
+
 // StartRepeat - a STAR, PLUS, BRACE or LAZYBRACE node: counts the operand's run once, then
 // tries the counts in order (greedy from the longest, lazy from the shortest), skipping
 // counts where the literal that follows cannot start.
@@ -295,7 +314,7 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
     ++choices_;
   }
-  if (node == e_.leadNode_) leadRunEnd_ = start + n * unit;
+  if (node == e_.leadNode_) CoverLeadRun(start, start + n * unit);
   pos_ = start + k * unit;
   return Step::kContinue;
 }
@@ -337,6 +356,15 @@ bool RegMatcher::ResumeRepeat(std::size_t top, int& node) {
   pos_ = start + k * unit;
   node = next;
   return true;
+}
+
+// EmptyPass - whether the pass through the repeated group that ends at the BACK node took
+// nothing: the group's start was set where the position still is. The loop's BACK leads to
+// the group's OPEN, or (a star loop) to the BRANCH whose operand it is.
+bool RegMatcher::EmptyPass(int back) const {
+  int atom = NextNode(prog_, back);
+  if (prog_[atom] == BRANCH) atom += kHeaderWords;
+  return prog_[atom] == OPEN && capStart_[prog_[atom + 2]] == pos_;
 }
 
 // Backtrack - pops to the latest choice and takes it; kFail when none is left.
@@ -445,6 +473,20 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
         node += kHeaderWords;
         continue;
       case BACK:
+        // A pass through a repeated group that took nothing ends the loop: looping again
+        // would take nothing for ever. Only a back-reference to an empty or unset group
+        // makes such a pass; every other loop body takes something.
+        if (e_.hasBackRefs_ && EmptyPass(node)) {
+          const int exit = node + 2 * kHeaderWords;  // the NOTHING that leaves the loop
+          if (prog_[NextNode(prog_, node)] == BRANCH && prog_[node + kHeaderWords] == BRANCH &&
+              prog_[exit] == NOTHING) {
+            node = exit;  // a star loop: leave it with this pass counted
+            continue;
+          }
+          // A plus loop: leaving is the alternative its BRANCH has just pushed.
+          ok = false;
+        }
+        break;
       case NOTHING:
         break;
       case EXACTLY: {
@@ -573,9 +615,8 @@ RegMatcher::Outcome RegMatcher::Forward() {
     if (outcome != Outcome::kNoMatch) return outcome;
     if (*p == 0) return Outcome::kNoMatch;
     if (e_.leadingRun_ && leadRunEnd_ > p) {
-      // The pattern starts with an unbounded repetition whose run from p ended at
-      // leadRunEnd_: a start inside the run (or at its end) tries no end of the repetition
-      // that p did not, and what follows depends only on that end.
+      // The pattern starts with an unbounded repetition, and no start up to leadRunEnd_ can
+      // match where p did not (CoverLeadRun).
       p = leadRunEnd_;
       if (*p == 0) return Outcome::kNoMatch;
     }

@@ -22,10 +22,12 @@ private:
 
   Outcome TryAt(const char16_t* start);
   Step Backtrack(int& node);
+  void CoverLeadRun(const char16_t* start, const char16_t* end);
   Step StartRepeat(int node, int next);
   bool ResumeRepeat(std::size_t top, int& node);
   std::int64_t RepeatCount(int operand, int& unitLength);
   bool ClassStep(unsigned id);
+  bool EmptyPass(int back) const;
   bool AtLineStart() const;
   bool AtLineEnd() const;
   bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;
@@ -51,7 +53,7 @@ private:
   std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_;
   int groups_;
   int choices_ = 0;                        // alternative and repetition frames on the stack
-  const char16_t* leadRunEnd_ = nullptr;   // where the leading repetition's run ended
+  const char16_t* leadRunEnd_ = nullptr;   // starts up to here cannot match (CoverLeadRun)
   std::int64_t countdown_;
   std::uint64_t steps_ = 0;
   int abortCode_ = 0;

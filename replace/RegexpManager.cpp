@@ -15,6 +15,10 @@ std::u16string NotExist(bool plain, int number) {
   return (plain ? u"the Replace" : u"the Quillmorph") + Number(number) + u" not exist";
 }
 
+std::u16string HoldsNul(const ListDescriptor& descriptor) {
+  return u"the list file \"" + descriptor.path + u"\" holds a NUL character; the list is not used";
+}
+
 std::u16string CannotOpen(const ListDescriptor& descriptor, int number, int error) {
   // The same text for both families, as users of existing lists know it.
   return u"the Replace" + Number(number) + u"[" + ListDisplayName(descriptor) + u"] not exist" +
@@ -91,6 +95,32 @@ void RegexpManager::ResetLoaded() {
   for (Slot& s : regex_) s.loaded = false;
 }
 
+void RegexpManager::AdoptLists(const RegexpManager& other) {
+  plain_ = other.plain_;
+  regex_ = other.regex_;
+  plainTables_ = other.plainTables_;
+  rules_ = other.rules_;
+  direction_ = other.direction_;
+  for (Slot& s : plain_) {
+    s.loaded = true;
+    s.needed = false;
+  }
+  for (Slot& s : regex_) {
+    s.loaded = true;
+    s.needed = false;
+  }
+  for (std::size_t b = 0; b < plainTables_.size(); ++b) {
+    const int table = static_cast<int>(b) + 1;
+    engine_->ClearTable(table);
+    engineTableStale_[b] = plainTables_[b].Size() > 0;
+    // As reLoadTblFile does for a file with content (the only kind whose time is recorded).
+    if (b < plain_.size() && plain_[b].fileTime != 0) {
+      const ListDescriptor& d = plain_[b].descriptor;
+      engine_->SetFilter(table, d.filterPattern, d.foundTemplate, d.notFoundTemplate);
+    }
+  }
+}
+
 namespace {
 
 // The plain lists (1-based) a template names.
@@ -153,9 +183,12 @@ std::optional<std::u16string> RegexpManager::LoadIfNeeded(Slot& slot, std::size_
     return std::nullopt;
   }
   if (rc != 0) return fail();  // the reader has shown its read error
+  if (reader.containsNul()) {
+    ShowMessage(HoldsNul(slot.descriptor), MessageIcon::Information);
+    return fail();
+  }
   slot.failed = false;
   std::u16string text = reader.TakeText();
-  if (reader.containsNul()) text.resize(reader.nulPosition());  // text input stops at a NUL
   if (HasListContent(text)) slot.fileTime = reader.lastWriteTime();
   slot.needed = false;
   slot.loaded = true;

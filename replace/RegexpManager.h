@@ -7,8 +7,9 @@
 // their own manager. Messages go through the message sink (core/MessageSink.h).
 //
 // Bits per list: `needed` - the list must be current before the next application; `loaded` -
-// compared with its file since the last ResetLoaded. A list whose file cannot be read keeps its
-// previous content. Only lists 1 to kAppliedLists of each family are ever loaded.
+// compared with its file since the last ResetLoaded. A list whose file cannot be read, or holds
+// a NUL character (a list cut there would silently lose its later rules), keeps its previous
+// content. Only lists 1 to kAppliedLists of each family are ever loaded.
 
 #include <atomic>
 #include <cstddef>
@@ -59,6 +60,10 @@ public:
   int Direction() const { return direction_; }
 
   void ResetLoaded();
+  // Takes over the descriptors, direction and loaded content of `other`, marked as loaded, so
+  // that until the next ResetLoaded this manager applies exactly the lists `other` read: the
+  // workers of one batch run share one reading of the list files.
+  void AdoptLists(const RegexpManager& other);
   // Sets the needed bit of every plain list a template names: \T{ is list 1, \Td{ list d, and
   // \T0{ list 10 (the engine's table 10).
   void MarkTablesUsed(std::u16string_view replacementTemplate);

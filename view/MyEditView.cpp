@@ -99,8 +99,10 @@ void CMyEditView::ApplySettings(const ViewSettings& settings) {
   settings_.crlfMode = crlfMode;
   font_ = settings.font;
   layout_.SetTabSize(settings.tabSize);
-  // Every cached width depends on the font and the tab size: lay the text out again.
+  // Every cached width depends on the font and the tab size: lay the text out again, and keep
+  // the caret in sight at its new place.
   OnInitialUpdate();
+  EnsureCaretVisible();
 }
 
 void CMyEditView::OnTextReplaced() {

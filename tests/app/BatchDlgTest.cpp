@@ -86,6 +86,8 @@ protected:
 }  // namespace
 
 TEST_F(BatchDlgTest, TheBatchCommandOpensTheDialogWithTheDefinedLists) {
+  const fs::path a = dir_.Write("tree/a.txt", "hello a\n");
+  ASSERT_TRUE(frame_->OpenDocument(Q(a)));
   bool shown = false;
   WhenModal<CBatchDlg>([&](CBatchDlg* dialog) {
     shown = true;
@@ -102,10 +104,23 @@ TEST_F(BatchDlgTest, TheBatchCommandOpensTheDialogWithTheDefinedLists) {
     // Nothing to run yet: OK and Preview would do nothing, so they are off.
     EXPECT_FALSE(Control<QPushButton>(dialog, 1)->isEnabled());
     EXPECT_FALSE(dialog->findChild<QPushButton*>("batchPreview")->isEnabled());
+
+    // The report names a changed file that the editor has open with the old text.
+    dialog->report = [this](const QString& title, const QString& text, const QString& details) {
+      reports_.push_back({title, text, details});
+    };
+    dialog->Collect(Q(dir_.path() / "tree"), "*.txt", false);
+    Choose(*dialog, "Regular1-hello.txt");
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    WaitForTheRun(*dialog);
     QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
   });
   frame_->Action(cmd::BatchReplace)->trigger();
   EXPECT_TRUE(shown);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_TRUE(reports_[0].text.startsWith("1 changed, 0 unchanged, 0 skipped\nOpen in the editor"));
+  EXPECT_TRUE(reports_[0].text.endsWith(Q(a))) << reports_[0].text.toStdString();
+  EXPECT_EQ(TempDir::Read(a), "bye a\n");
 }
 
 TEST_F(BatchDlgTest, TheFileDialogKeepsFolderAndMasksEitherWay) {
@@ -159,6 +174,18 @@ TEST_F(BatchDlgTest, TheFileDialogKeepsFolderAndMasksEitherWay) {
   QTest::mouseClick(Control<QPushButton>(dialog.get(), 1038), Qt::LeftButton);
   EXPECT_EQ(Control<QLabel>(dialog.get(), 1012)->text(), "2 count choosed");
   EXPECT_TRUE(Control<QPushButton>(dialog.get(), 1)->isEnabled());
+
+  // "<<" sends the chosen entry back to the end of the available ones; a double click too.
+  auto* chosen = Control<QListWidget>(dialog.get(), 1044);
+  auto* available = Control<QListWidget>(dialog.get(), 1025);
+  chosen->item(0)->setSelected(true);
+  QTest::mouseClick(Control<QPushButton>(dialog.get(), 1045), Qt::LeftButton);
+  EXPECT_EQ(chosen->count(), 0);
+  EXPECT_EQ(available->item(available->count() - 1)->text(), "Regular1-hello.txt");
+  EXPECT_FALSE(Control<QPushButton>(dialog.get(), 1)->isEnabled());
+  emit available->itemDoubleClicked(available->item(0));
+  ASSERT_EQ(chosen->count(), 1);
+  EXPECT_EQ(chosen->item(0)->text(), "Replace2-gone");
 }
 
 TEST_F(BatchDlgTest, CollectionProblemsAreSaid) {

@@ -171,8 +171,8 @@ TEST_F(DocumentTest, ForcedOpenEncoding) {
   EXPECT_FALSE(automatic->isChecked());
   CChildFrame* child = frame_->OpenDocument(path);
   ASSERT_NE(child, nullptr);
-  // Forced UTF-16 without a mark: the first two bytes are taken for the mark.
-  EXPECT_EQ(child->Document()->text.Text(), u"bc");
+  // Forced UTF-16 without a mark: the text starts at the first byte.
+  EXPECT_EQ(child->Document()->text.Text(), u"abc");
   EXPECT_EQ(frame_->StatusPane(3)->text(), QStringLiteral("UNICODE"));
   automatic->trigger();
   EXPECT_EQ(GetForcedOpenEncoding(), Auto);

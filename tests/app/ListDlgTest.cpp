@@ -172,6 +172,9 @@ TEST(ListDlg, ShowsThirtyRowsWithTheFamilysColumns) {
       EXPECT_EQ(Cell(list, 0, 5), "n");
     }
     EXPECT_EQ(!Control<QPushButton>(&dialog, 11)->isHidden(), c.filterButton);
+    // Lists 11 to 30 are never applied, and the dialog says so; every script slot runs.
+    EXPECT_TRUE(list->topLevelItem(9)->toolTip(0).isEmpty());
+    EXPECT_EQ(list->topLevelItem(10)->toolTip(0).isEmpty(), c.mode == ListDlgMode::Script);
     EXPECT_FALSE(Control<QRadioButton>(&dialog, 1034)->isChecked());
     EXPECT_TRUE(Control<QRadioButton>(&dialog, 1035)->isChecked());
   }

@@ -1,17 +1,21 @@
 #include "batch/BatchRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
-#include <csignal>
 
 #include "batch/RunJournal.h"
+#include "batch/UndoRun.h"
+#include "core/AtomicFile.h"
 #include "core/GroupedFileWriter.h"
 #include "core/MessageSink.h"
 #include "core/Utf.h"
 #include "replace/RegexpManager.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -217,15 +221,12 @@ TEST_F(BatchRunTest, AFileWhoseNewContentCannotBeStagedIsReportedAndTheRestIsWri
                                  dir.Write("w/3.txt", "ab")};
   BatchFileOptions options;
   options.groupFiles = 10;
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  BatchReport report = RunBatch(manager, files, Replace(u"a", u"xxxxx"), options);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  BatchReport report;
+  {
+    FileSizeLimit limit(20);
+    ASSERT_TRUE(limit.ok());
+    report = RunBatch(manager, files, Replace(u"a", u"xxxxx"), options);
+  }
 
   ASSERT_EQ(report.files.size(), 3u);
   EXPECT_EQ(report.files[0].outcome, FileOutcome::Changed);
@@ -251,9 +252,13 @@ TEST_F(BatchRunTest, AFileNotReplacedAtCommitIsReportedAndLeavesNoUndoEntry) {
   for (const fs::path& f : {kept, lost})
     results.push_back(StageBatchFile(manager, f, Replace(u"c", u"C"), options, group, results.size()));
   ASSERT_EQ(results[1].outcome, FileOutcome::Changed);
-  // The target turns into a non-empty folder between staging and commit.
-  fs::remove(lost);
-  dir.Write("c/lost.txt/inside", "x");
+  // The staged content vanishes before the commit: the file cannot be replaced.
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "c"))
+    if (IsTemporaryName(entry.path().filename().string())) temporaries.push_back(entry.path());
+  ASSERT_EQ(temporaries.size(), 2u);
+  for (const fs::path& temp : temporaries)
+    if (temp.filename().string().rfind(".lost.txt.", 0) == 0) fs::remove(temp);
   CommitBatchGroup(group, journal.get(), [&](std::uint64_t i) -> BatchFileResult& { return results[i]; });
   journal->Finish();
   EXPECT_EQ(results[0].outcome, FileOutcome::Changed);
@@ -266,6 +271,158 @@ TEST_F(BatchRunTest, AFileNotReplacedAtCommitIsReportedAndLeavesNoUndoEntry) {
   EXPECT_EQ(undo->restored, std::vector<fs::path>{kept});
   EXPECT_TRUE(undo->leftAlone.empty());
   EXPECT_EQ(TempDir::Read(kept), "cat");
+}
+
+// --- former bugs ---
+
+// A file changed (or deleted) while the run went on was overwritten (or brought back) with
+// what the run made of its old content; undo then restored the text from before the edit.
+TEST_F(BatchRunTest, AFileChangedDuringTheRunKeepsTheChange) {
+  struct Case {
+    const char* name;
+    void (*change)(const fs::path&);
+  } cases[] = {
+      {"appended to", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "user edit\n"; }},
+      {"saved by an editor that renames", [](const fs::path& p) {
+         std::ofstream(p.string() + "~") << "cat\n";
+         fs::rename(p.string() + "~", p);
+       }},
+      {"deleted", [](const fs::path& p) { fs::remove(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir state;
+    fs::path other = dir.Write("c/other.txt", "cat\n");
+    fs::path f = dir.Write("c/f.txt", "cat\n");
+    auto journal = CRunJournal::Begin(state.path());
+    ASSERT_TRUE(journal);
+    BatchFileOptions options;
+    options.journal = journal.get();
+    CGroupedFileWriter group;
+    PrepareBatchGroup(group, journal.get());
+    std::vector<BatchFileResult> results;
+    for (const fs::path& p : {other, f})
+      results.push_back(StageBatchFile(manager, p, Replace(u"cat", u"dog"), options, group, results.size()));
+    ASSERT_EQ(results[1].outcome, FileOutcome::Changed);
+    c.change(f);
+    const std::string changed = fs::exists(f) ? TempDir::Read(f) : "(gone)";
+    CommitBatchGroup(group, journal.get(), [&](std::uint64_t i) -> BatchFileResult& { return results[i]; });
+    journal->Finish();
+    EXPECT_EQ(results[0].outcome, FileOutcome::Changed);
+    EXPECT_EQ(results[1].reason, SkipReason::Changed);
+    EXPECT_STREQ(SkipReasonText(results[1].reason), "changed during the run");
+    EXPECT_EQ(fs::exists(f) ? TempDir::Read(f) : "(gone)", changed);
+    EXPECT_EQ(TempDir::Read(other), "dog\n");
+    std::optional<UndoReport> undo = UndoLastRun(state.path());
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->restored, std::vector<fs::path>{other});
+    EXPECT_TRUE(undo->complete);
+    EXPECT_EQ(fs::exists(f) ? TempDir::Read(f) : "(gone)", changed);
+    fs::remove_all(dir.path() / "c");
+  }
+}
+
+// Read-only files were rewritten: the rename over them only needs a writable folder.
+TEST_F(BatchRunTest, AFileThisUserMayNotWriteIsLeftAloneAndReported) {
+  fs::path f = dir.Write("ro.txt", "cat");
+  ::chmod(f.c_str(), 0444);
+  for (bool dryRun : {true, false}) {
+    BatchFileResult r = Run(f, Replace(u"c", u"C"), dryRun);
+    EXPECT_EQ(r.outcome, FileOutcome::Skipped);
+    EXPECT_EQ(r.reason, SkipReason::ReadOnly);
+  }
+  EXPECT_EQ(TempDir::Read(f), "cat");
+  EXPECT_EQ(Run(f, Replace(u"x", u"y")).outcome, FileOutcome::Unchanged);  // nothing to write
+}
+
+// A rewritten EUC file was read back as UTF-8, and a split emoji was written as invalid UTF-8.
+TEST_F(BatchRunTest, NewBytesMustReadBackAsTheNewText) {
+  struct Case {
+    int line;
+    std::string bytes;
+    BatchChoice choice;
+    TextEncoding forced;
+    SkipReason reason;
+    std::string after;  // when written
+  };
+  const std::string euc = "\xce\xbe\xca\xba \xc6\xfc\xcb\xdc\n";  // 両丙 日本
+  const Case cases[] = {
+      {__LINE__, euc, Replace(u" \u65E5\u672C", u""), Auto, SkipReason::ReadsBack, ""},
+      {__LINE__, euc, Replace(u" \u65E5\u672C", u""), Euc, SkipReason::None, "\xce\xbe\xca\xba\n"},
+      {__LINE__, euc, Replace(u"\u4E21", u"x"), Auto, SkipReason::None, "x\xca\xba \xc6\xfc\xcb\xdc\n"},
+      // Left with ASCII only, a UTF-8 file reads back the same (as ANSI): nothing is lost.
+      {__LINE__, "a\xc3\xa9", Replace(u"\u00E9", u""), Auto, SkipReason::None, "a"},
+      {__LINE__, "a\xf0\x9f\x98\x80" "b\n", BatchChoice{{Rule(BatchStep::RegexRule, u".", u"\\0-")}, {}},
+       Auto, SkipReason::NotEncodable, ""},
+      {__LINE__, std::string("\xff\xfe" "a\0\x3d\xd8\x00\xde", 8), BatchChoice{{Rule(BatchStep::RegexRule, u".", u"\\0-")}, {}},
+       Auto, SkipReason::NotEncodable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetForcedOpenEncoding(c.forced);
+    fs::path f = dir.Write("f.txt", c.bytes);
+    BatchFileResult r = Run(f, c.choice);
+    SetForcedOpenEncoding(Auto);
+    EXPECT_EQ(r.reason, c.reason) << SkipReasonText(r.reason) << ": " << r.detail;
+    EXPECT_EQ(TempDir::Read(f), c.reason == SkipReason::None ? c.after : c.bytes);
+  }
+}
+
+// A list file changed or gone in the middle of a run: later files got other rules than the
+// first ones (or a message about the missing list) and the run reported success.
+TEST_F(BatchRunTest, ARunReadsItsListsOnce) {
+  fs::path list = dir.Write("rules.txt", "cat dog\n");
+  manager.SetRegexList(0, MakeListDescriptor(1, ListKind::Regex, U(list), {}));
+  std::vector<fs::path> files = {dir.Write("1.txt", "cat"), dir.Write("2.txt", "cat"),
+                                 dir.Write("3.txt", "cat")};
+  BatchChoice choice{{BatchStep::Code(10)}, {}};
+  BatchReport report = RunBatch(manager, files, choice, {}, [&](std::size_t done, std::size_t, const fs::path&) {
+    if (done == 1) {
+      dir.Write("rules.txt", "cat bird\n");
+      fs::last_write_time(list, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    if (done == 2) fs::remove(list);
+  });
+  EXPECT_EQ(report.Count(FileOutcome::Changed), 3u);
+  for (const fs::path& f : files) EXPECT_EQ(TempDir::Read(f), "dog");
+  EXPECT_TRUE(sink.entries.empty());
+  // The next run reads the list again.
+  dir.Write("rules.txt", "dog bird\n");
+  RunBatch(manager, files, choice, {});
+  for (const fs::path& f : files) EXPECT_EQ(TempDir::Read(f), "bird");
+}
+
+// A rewritten file lost its hard links: the other names kept the old text.
+TEST_F(BatchRunTest, KeepsHardLinksAndUndoesThem) {
+  fs::path f = dir.Write("linked.txt", "cat");
+  fs::create_hard_link(f, dir.path() / "other.txt");
+  auto journal = CRunJournal::Begin(dir.path() / "state");
+  BatchFileOptions options;
+  options.journal = journal.get();
+  EXPECT_EQ(RunBatchFile(manager, f, Replace(u"cat", u"dog"), options).outcome, FileOutcome::Changed);
+  journal->Finish();
+  EXPECT_EQ(TempDir::Read(dir.path() / "other.txt"), "dog");
+  ASSERT_TRUE(UndoLastRun(dir.path() / "state"));
+  EXPECT_EQ(TempDir::Read(dir.path() / "other.txt"), "cat");
+  EXPECT_EQ(fs::hard_link_count(f), 2u);
+}
+
+TEST_F(BatchRunTest, AStoppedRunWritesNothingMoreAndLeavesNoEntry) {
+  std::vector<fs::path> files = {dir.Write("s/1.txt", "cat"), dir.Write("s/2.txt", "cat"),
+                                 dir.Write("s/3.txt", "cat")};
+  auto journal = CRunJournal::Begin(dir.path() / "state");
+  std::atomic<bool> stop{false};
+  BatchFileOptions options;
+  options.journal = journal.get();
+  options.stop = &stop;
+  BatchReport report = RunBatch(manager, files, Replace(u"cat", u"dog"), options,
+                                [&](std::size_t done, std::size_t, const fs::path&) { stop = done == 1; });
+  journal->Finish();
+  EXPECT_TRUE(report.interrupted);
+  for (const BatchFileResult& r : report.files) EXPECT_EQ(r.reason, SkipReason::Interrupted);
+  for (const fs::path& f : files) EXPECT_EQ(TempDir::Read(f), "cat");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "s"), fs::directory_iterator()), 3);
+  EXPECT_FALSE(UndoLastRun(dir.path() / "state"));
 }
 
 }  // namespace

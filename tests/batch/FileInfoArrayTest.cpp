@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/TempDir.h"
 
@@ -105,6 +107,51 @@ TEST(MatchFileMask, WildcardsMatchWholeNames) {
     SCOPED_TRACE(std::string(c.mask) + " " + c.name);
     EXPECT_EQ(MatchFileMask(c.mask, c.name), c.match);
   }
+}
+
+// --- former bugs ---
+
+// Temporaries left by a killed run were collected and rewritten as ordinary files.
+TEST_F(FileInfoArrayTest, NeverCollectsTemporaryFiles) {
+  dir.Write("a/.y.txt.de6zadk1.qmtmp", "a killed run's");
+  dir.Write("a/.hidden.txt", "the user's own hidden file");
+  CFileInfoArray files;
+  files.AddDir(dir.path() / "a", "*", false);
+  EXPECT_EQ(Relative(files, dir.path()), (std::vector<std::string>{"a/.hidden.txt", "a/notes.md", "a/y.txt"}));
+}
+
+// Unreadable folders were skipped without a trace, so the run reported success.
+TEST_F(FileInfoArrayTest, RemembersFoldersItCannotRead) {
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod((dir.path() / "a/b").c_str(), 0);
+  auto collect = [&] {
+    CFileInfoArray files;
+    files.AddDirMasks(dir.path() / "a", "*.txt;*.htm", true);
+    return files;
+  };
+  if (::geteuid() != 0) {
+    CFileInfoArray files = collect();
+    ASSERT_EQ(files.UnreadableFolders().size(), 1u);
+    EXPECT_EQ(files.UnreadableFolders()[0].first, dir.path() / "a/b");
+    EXPECT_EQ(files.UnreadableFolders()[0].second, EACCES);
+    EXPECT_EQ(Relative(files, dir.path()), (std::vector<std::string>{"a/c/z.txt", "a/y.txt"}));
+  } else {
+    // Folder permissions do not bind the superuser: look as another user.
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      CFileInfoArray files = collect();
+      const bool ok = files.UnreadableFolders().size() == 1 &&
+                      files.UnreadableFolders()[0].first == dir.path() / "a/b" &&
+                      files.UnreadableFolders()[0].second == EACCES &&
+                      Relative(files, dir.path()) == std::vector<std::string>{"a/c/z.txt", "a/y.txt"};
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::chmod((dir.path() / "a/b").c_str(), 0755);
 }
 
 }  // namespace

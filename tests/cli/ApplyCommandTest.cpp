@@ -1,8 +1,13 @@
 // Whole-process tests of qmorph apply, undo-last and lists: each case runs the built binary.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempDir.h"
@@ -13,12 +18,48 @@ namespace {
 
 class QmorphTest : public ::testing::Test {
 protected:
+  std::map<std::string, std::string> Env() const {
+    return {{"XDG_STATE_HOME", (dir.path() / "state").string()},
+            {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+            {"HOME", dir.path().string()}};
+  }
   ProcessResult Qmorph(std::vector<std::string> args, const std::string& input = {}) {
-    return RunProcess(QMORPH_PATH, args, input,
-                      {{"XDG_STATE_HOME", (dir.path() / "state").string()},
-                       {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
-                       {"HOME", dir.path().string()}},
-                      dir.path());
+    return RunProcess(QMORPH_PATH, args, input, Env(), dir.path());
+  }
+  // Starts qmorph so that it stops before writing its first group, until Release.
+  RunningProcess StartHeld(std::vector<std::string> args) {
+    std::ofstream(Hold()) << "held";
+    std::map<std::string, std::string> env = Env();
+    env["QMORPH_HOLD_BEFORE_COMMIT"] = Hold().string();
+    RunningProcess p = StartProcess(QMORPH_PATH, args, {}, env, dir.path());
+    EXPECT_TRUE(WaitForFile(Hold().string() + ".reached")) << "the run never reached its first write";
+    return p;
+  }
+  void Release() { fs::remove(Hold()); }
+  fs::path Hold() const { return dir.path() / "hold"; }
+  // Runs qmorph as another user than the tests' (nobody) when the tests run as the superuser,
+  // whom permissions do not bind; as anyone else, runs it as is. The folder is opened to them.
+  ProcessResult QmorphAsAUser(std::vector<std::string> args) {
+    ::chmod(dir.path().c_str(), 0777);
+    std::map<std::string, std::string> env = {{"XDG_STATE_HOME", (dir.path() / "user-state").string()},
+                                              {"HOME", dir.path().string()}};
+    if (::geteuid() != 0) return RunProcess(QMORPH_PATH, args, {}, env, dir.path());
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", QMORPH_PATH});
+    return RunProcess("/usr/bin/setpriv", args, {}, env, dir.path());
+  }
+  std::vector<std::string> Temporaries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().ends_with(".qmtmp")) names.push_back(e.path().filename().string());
+    return names;
+  }
+  // The entry files of the journal's runs.
+  std::vector<fs::path> Entries() const {
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path() / "state"))
+      if (e.path().extension() == ".orig") entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
   }
   static std::size_t Occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -50,6 +91,28 @@ TEST_F(QmorphTest, FiltersStandardInputWithStepsInCommandLineOrder) {
     std::vector<std::string> args = {"apply"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProcessResult r = Qmorph(args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.output);
+  }
+}
+
+// Former bugs of the engine, seen through apply: matches missed after a loop led by a run,
+// and a loop through an empty back-reference that ran the matcher out of its budget (apply
+// then stopped before any file with "the rules could not be checked").
+TEST_F(QmorphTest, EngineFaultsFoundByTheDifferentialTestStayMended) {
+  struct Case {
+    int line;
+    std::string pattern, input, output;
+  };
+  const Case cases[] = {
+      {__LINE__, "(a*bb)+d", "bbbd", "bX"},
+      {__LINE__, "(a*bb)+$", "bbb", "bX"},
+      {__LINE__, "(a{0,}bb)+d", "bbbd", "bX"},
+      {__LINE__, "(b)?(a|\\1)*c", "aac", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProcessResult r = Qmorph({"apply", "-e", c.pattern, "X"}, c.input);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.output);
   }
@@ -188,6 +251,317 @@ TEST_F(QmorphTest, UsesTheListsOfTheSettingsFile) {
   EXPECT_EQ(lists.status, 0);
   EXPECT_NE(lists.out.find(" 1  French\t" + plain.string()), std::string::npos) << lists.out;
   EXPECT_NE(lists.out.find(" 3  rules.txt\t" + regex.string()), std::string::npos) << lists.out;
+}
+
+// --- former bugs ---
+
+// An edit made while a run went on was overwritten, a deleted file came back, and undo then
+// restored the text from before the edit.
+TEST_F(QmorphTest, AChangeMadeDuringTheRunIsKept) {
+  fs::path a = dir.Write("a.txt", "hello a\n");
+  fs::path b = dir.Write("b.txt", "hello b\n");
+  fs::path c = dir.Write("c.txt", "hello c\n");
+  RunningProcess run = StartHeld({"apply", "-j", "1", "-p", "hello", "bye", "a.txt", "b.txt", "c.txt"});
+  std::ofstream(a, std::ios::app) << "user edit\n";
+  fs::remove(c);
+  Release();
+  ProcessResult r = FinishProcess(run);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "changed: b.txt (1 replacement)\n");
+  EXPECT_NE(r.err.find("skipped a.txt: changed during the run"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("skipped c.txt: changed during the run"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDir::Read(a), "hello a\nuser edit\n");
+  EXPECT_FALSE(fs::exists(c));
+  EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+
+  ProcessResult undo = Qmorph({"undo-last"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(undo.out, "restored: " + b.string() + "\n");
+  EXPECT_EQ(TempDir::Read(a), "hello a\nuser edit\n");
+  EXPECT_EQ(TempDir::Read(b), "hello b\n");
+}
+
+// Two runs over one tree both reported every file changed while one's changes vanished, and an
+// undo during a run restored part of it while the run went on rewriting.
+TEST_F(QmorphTest, RunsAndUndosTakeTurns) {
+  fs::path a = dir.Write("t/a.txt", "cat\n");
+  RunningProcess first = StartHeld({"apply", "-p", "cat", "dog", "t"});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"apply", "-p", "cat", "cow", "t"}, {"undo-last"}, {"undo-last", "--give-up"}}) {
+    ProcessResult refused = Qmorph(args);
+    EXPECT_EQ(refused.status, 1) << args[0];
+    EXPECT_NE(refused.err.find("another qmorph run or undo (process " + std::to_string(first.pid) +
+                               ") is using the undo journal"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--wait"), std::string::npos) << refused.err;
+  }
+  RunningProcess waiting = StartProcess(QMORPH_PATH, {"undo-last", "--wait"}, {}, Env(), dir.path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (TempDir::Read(waiting.err).find("waiting for it to finish") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Release();
+  ProcessResult r = FinishProcess(first);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ProcessResult undo = FinishProcess(waiting);
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.err.find("waiting for it to finish"), std::string::npos) << undo.err;
+  EXPECT_EQ(undo.out, "restored: " + fs::absolute(a).string() + "\n");
+  EXPECT_EQ(TempDir::Read(a), "cat\n");
+}
+
+// An undo that failed for a file used the run up: the next undo moved on to the run before.
+TEST_F(QmorphTest, ARunStaysTheOneToUndoUntilEveryFileIsRestored) {
+  fs::path older = dir.Write("older.txt", "cat\n");
+  ASSERT_EQ(Qmorph({"apply", "-p", "cat", "dog", "older.txt"}).status, 0);
+  fs::path a = dir.Write("a.txt", "cat\n");
+  fs::path b = dir.Write("b.txt", "cat\n");
+  ASSERT_EQ(Qmorph({"apply", "-p", "cat", "cow", "a.txt", "b.txt"}).status, 0);
+  ::chmod(b.c_str(), 0444);
+  ProcessResult first = Qmorph({"undo-last"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.err.find("left alone " + b.string() + ": no permission to write it"), std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("1 restored, 1 left alone"), std::string::npos) << first.err;
+  ::chmod(b.c_str(), 0644);
+  ProcessResult second = Qmorph({"undo-last"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, "restored: " + b.string() + "\n");
+  EXPECT_EQ(TempDir::Read(b), "cat\n");
+  EXPECT_EQ(TempDir::Read(older), "dog\n");
+  EXPECT_EQ(Qmorph({"undo-last"}).status, 0);
+  EXPECT_EQ(TempDir::Read(older), "cat\n");
+}
+
+// An entry cut short made undo skip a file without a word and report success.
+TEST_F(QmorphTest, ADamagedJournalEntryIsNamedAndUndoFails) {
+  fs::path a = dir.Write("a.txt", "cat\n");
+  fs::path b = dir.Write("b.txt", "cat\n");
+  ASSERT_EQ(Qmorph({"apply", "-p", "cat", "dog", "a.txt", "b.txt"}).status, 0);
+  std::vector<fs::path> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  fs::resize_file(entries[1], fs::file_size(entries[1]) - 1);  // b.txt's original
+  ProcessResult undo = Qmorph({"undo-last"});
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_NE(undo.err.find("left alone " + b.string() + ": its original in the undo journal"), std::string::npos)
+      << undo.err;
+  EXPECT_EQ(TempDir::Read(a), "cat\n");
+  EXPECT_EQ(TempDir::Read(b), "dog\n");
+  EXPECT_EQ(Qmorph({"undo-last"}).status, 1);  // still the run to undo
+  ProcessResult givenUp = Qmorph({"undo-last", "--give-up"});
+  EXPECT_EQ(givenUp.status, 0) << givenUp.err;
+  EXPECT_NE(givenUp.err.find("1 file(s) not restored"), std::string::npos) << givenUp.err;
+  ProcessResult none = Qmorph({"undo-last"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no run to undo"), std::string::npos) << none.err;
+}
+
+// Read-only files were rewritten, and a file rewritten by another user became theirs; the
+// originals of private files were kept readable by all.
+TEST_F(QmorphTest, FilesKeepTheirPermissionsOwnersAndPrivacy) {
+  fs::path ro = dir.Write("ro.txt", "cat\n");
+  fs::path secret = dir.Write("secret.txt", "cat\n");
+  ::chmod(ro.c_str(), 0444);
+  ::chmod(secret.c_str(), 0600);
+  ProcessResult r = Qmorph({"apply", "-p", "cat", "dog", "ro.txt", "secret.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("skipped ro.txt: no permission to write it"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDir::Read(ro), "cat\n");
+  EXPECT_EQ(TempDir::Read(secret), "dog\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "state" / "quillmorph").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(::stat(Entries()[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  if (::geteuid() != 0) return;  // the rest needs two users
+  fs::path theirs = dir.Write("theirs.txt", "cat\n");
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(Qmorph({"apply", "--no-undo", "-p", "cat", "dog", "theirs.txt"}).status, 0);
+  ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  fs::path mine = dir.Write("shared.txt", "cat\n");
+  ::chmod(mine.c_str(), 0666);
+  ProcessResult other = QmorphAsAUser({"apply", "-p", "cat", "dog", "shared.txt"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(TempDir::Read(mine), "dog\n");
+  ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+}
+
+// A rewritten EUC file read back as UTF-8; a split emoji was written as invalid UTF-8.
+TEST_F(QmorphTest, ANewTextThatWouldReadBackDifferentlyIsNotWritten) {
+  const std::string euc = "\xce\xbe\xca\xba \xc6\xfc\xcb\xdc\n";  // 両丙 日本
+  const std::string emoji = "a\xf0\x9f\x98\x80" "b\n";
+  fs::path e = dir.Write("euc.txt", euc);
+  fs::path u = dir.Write("emoji.txt", emoji);
+  ProcessResult r = Qmorph({"apply", "-p", " \xe6\x97\xa5\xe6\x9c\xac", "", "euc.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("skipped euc.txt: its new bytes would be read as another text: they would be detected as UTF8"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(TempDir::Read(e), euc);
+  ProcessResult forced = Qmorph({"apply", "--encoding", "euc", "-p", " \xe6\x97\xa5\xe6\x9c\xac", "", "euc.txt"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(TempDir::Read(e), "\xce\xbe\xca\xba\n");
+
+  ProcessResult split = Qmorph({"apply", "-e", ".", "\\0-", "emoji.txt"});
+  EXPECT_EQ(split.status, 1);
+  EXPECT_NE(split.err.find("skipped emoji.txt: the new text cannot be written in its encoding"), std::string::npos)
+      << split.err;
+  EXPECT_EQ(TempDir::Read(u), emoji);
+  ProcessResult piped = Qmorph({"apply", "-e", ".", "\\0-"}, emoji);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, "");
+}
+
+// Ctrl+C and SIGTERM left the run's temporaries behind; a killed run's were taken for files by
+// the next run and made undo report untouched files as changed.
+TEST_F(QmorphTest, AnInterruptedRunLeavesNoTemporaries) {
+  fs::path a = dir.Write("t/a.txt", "cat\n");
+  fs::path b = dir.Write("t/b.txt", "cat\n");
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    RunningProcess run = StartHeld({"apply", "-p", "cat", "dog", "t"});
+    EXPECT_EQ(Temporaries(dir.path() / "t").size(), 2u);
+    ::kill(run.pid, signal);
+    ProcessResult r = FinishProcess(run);
+    Release();
+    fs::remove(Hold().string() + ".reached");
+    EXPECT_EQ(r.signal, signal) << r.err;
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_EQ(Temporaries(dir.path() / "t"), std::vector<std::string>{});
+    EXPECT_EQ(TempDir::Read(a), "cat\n");
+    EXPECT_EQ(TempDir::Read(b), "cat\n");
+  }
+  EXPECT_EQ(Entries(), std::vector<fs::path>{});
+
+  RunningProcess killed = StartHeld({"apply", "-p", "cat", "dog", "t"});
+  ::kill(killed.pid, SIGKILL);
+  EXPECT_EQ(FinishProcess(killed).signal, SIGKILL);
+  Release();
+  ASSERT_EQ(Temporaries(dir.path() / "t").size(), 2u);
+  // A dry run does not take them for files (nor touch the journal).
+  ProcessResult dry = Qmorph({"apply", "--dry-run", "-p", "cat", "dog", "t"});
+  EXPECT_EQ(dry.out, "would change: t/a.txt (1 replacement)\nwould change: t/b.txt (1 replacement)\n");
+  ProcessResult undo = Qmorph({"undo-last"});
+  EXPECT_NE(undo.err.find("removed 2 temporary files left by an interrupted run"), std::string::npos) << undo.err;
+  EXPECT_NE(undo.err.find("no run to undo"), std::string::npos) << undo.err;
+  EXPECT_EQ(Temporaries(dir.path() / "t"), std::vector<std::string>{});
+  EXPECT_EQ(TempDir::Read(a), "cat\n");
+}
+
+TEST_F(QmorphTest, TheFilterWritesTheEncodingAskedForWhateverTheInputsLength) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string input, output;
+  };
+  const Case cases[] = {
+      {__LINE__, {"--encoding", "utf8", "-e", "x*", "\xe6\xbc\xa2"}, "", "\xe6\xbc\xa2"},
+      {__LINE__, {"--encoding", "utf16le", "-p", "a", "\xe6\xbc\xa2"}, "a", "\xff\xfe\x22\x6f"},
+      {__LINE__, {"--encoding", "euc", "-p", "a", "\xe6\xbc\xa2"}, "a", "\xb4\xc1"},
+      {__LINE__, {"-e", "x*", "\xe6\xbc\xa2"}, "", "\x8a\xbf"},  // nothing asked: ANSI (Shift-JIS)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"apply"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult r = Qmorph(args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.output);
+  }
+}
+
+// Unreadable folders were skipped without a word, and the run exited 0.
+TEST_F(QmorphTest, AFolderThatCannotBeReadIsReported) {
+  dir.Write("tree/ok.txt", "cat\n");
+  dir.Write("tree/locked/inside.txt", "cat\n");
+  ::chmod((dir.path() / "tree").c_str(), 0777);
+  ::chmod((dir.path() / "tree/ok.txt").c_str(), 0666);
+  ::chmod((dir.path() / "tree/locked").c_str(), 0);
+  ProcessResult r = QmorphAsAUser({"apply", "-R", "-p", "cat", "dog", "tree"});
+  ::chmod((dir.path() / "tree/locked").c_str(), 0755);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("skipped tree/locked: cannot be read: Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDir::Read(dir.path() / "tree/ok.txt"), "dog\n");
+  EXPECT_EQ(TempDir::Read(dir.path() / "tree/locked/inside.txt"), "cat\n");
+}
+
+// A list file holding a NUL was cut there without a word.
+TEST_F(QmorphTest, AListFileHoldingANulIsRefused) {
+  fs::path list = dir.Write("nul.txt", std::string("cat chat\0dog puppy\n", 19));
+  dir.Write("q.ini", "[Replace Item]\nreplace0=" + list.string() + "\n");
+  ProcessResult direct = Qmorph({"apply", "--list-file", "nul.txt"}, "cat dog");
+  EXPECT_EQ(direct.status, 1);
+  EXPECT_NE(direct.err.find("the list file nul.txt holds a NUL character"), std::string::npos) << direct.err;
+  ProcessResult numbered = Qmorph({"apply", "--ini", "q.ini", "-l", "1"}, "cat dog");
+  EXPECT_EQ(numbered.status, 1);
+  EXPECT_NE(numbered.err.find("holds a NUL character"), std::string::npos) << numbered.err;
+  EXPECT_NE(numbered.err.find("plain list 1 could not be loaded"), std::string::npos) << numbered.err;
+  EXPECT_EQ(numbered.out, "");
+}
+
+// Output that could not be written was reported as success.
+TEST_F(QmorphTest, OutputThatCannotBeWrittenFails) {
+  dir.Write("q.ini", "[Replace Item]\n");
+  const std::vector<std::string> commands[] = {
+      {"--help"}, {"lists", "--ini", "q.ini"}, {"undo-last", "--help"}, {"apply", "--help"},
+      {"find", "--help"}, {"apply", "-p", "a", "b"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    ProcessResult r = RunProcess(QMORPH_PATH, args, "a", Env(), dir.path(), "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(QmorphTest, HardLinksLongNamesAndOddNames) {
+  fs::path linked = dir.Write("linked.txt", "cat\n");
+  fs::create_hard_link(linked, dir.path() / "other-name.txt");
+  const std::string longName(250, 'n');
+  fs::path longFile = dir.Write(longName, "cat\n");
+  fs::path newline = dir.Write("a\nb.txt", "cat\n");
+  ProcessResult r = Qmorph({"apply", "-p", "cat", "dog", "linked.txt", longName, "a\nb.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(TempDir::Read(dir.path() / "other-name.txt"), "dog\n");
+  EXPECT_EQ(fs::hard_link_count(linked), 2u);
+  EXPECT_EQ(TempDir::Read(longFile), "dog\n");
+  EXPECT_NE(r.out.find("changed: 'a'$'\\n''b.txt' (1 replacement)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(TempDir::Read(newline), "dog\n");
+  ProcessResult undo = Qmorph({"undo-last"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(TempDir::Read(dir.path() / "other-name.txt"), "cat\n");
+  EXPECT_EQ(TempDir::Read(longFile), "cat\n");
+}
+
+TEST_F(QmorphTest, RefusesEmptySearchesAndNamesLinkLoops) {
+  fs::create_symlink("loop-b", dir.path() / "loop-a");
+  fs::create_symlink("loop-a", dir.path() / "loop-b");
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {__LINE__, {"apply", "-p", "", "X"}, 2, "the search text of '-p' is empty"},
+      {__LINE__, {"find", "--plain", ""}, 2, "the text of '--plain' is empty"},
+      {__LINE__, {"find", "--plain="}, 2, "the text of '--plain' is empty"},
+      {__LINE__, {"apply", "-p", "a", "b", "loop-a"}, 1, "skipped loop-a: cannot be read: Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProcessResult r = Qmorph(c.args, "abc");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

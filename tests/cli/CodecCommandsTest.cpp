@@ -176,6 +176,52 @@ TEST_F(CodecCommands, ErrorsExitNonZeroAndWriteNothing) {
   EXPECT_NE(allowed.err.find("warning"), std::string::npos);
 }
 
+// A forced source encoding skips its byte-order mark only where the input has one.
+TEST_F(CodecCommands, ForcedSourceEncodingKeepsTheTextOfInputWithoutAMark) {
+  struct Case {
+    int line;
+    const char* from;
+    std::string in;
+    const char* to;
+    std::string out;
+  } cases[] = {
+      {__LINE__, "utf16le", "\xFF\xFE" "abcdef"s, "utf16le", "\xFF\xFE" "abcdef"s},
+      {__LINE__, "utf16be", "\xFE\xFF\0a\0b"s, "utf8", "ab"s},
+      {__LINE__, "utf8bom", "\xEF\xBB\xBF" "abc"s, "utf16be", "\xFE\xFF\0a\0b\0c"s},
+      // Former bugs: the first two (three) bytes were dropped as if they were the mark.
+      {__LINE__, "utf16le", "abcdef"s, "utf16le", "\xFF\xFE" "abcdef"s},
+      {__LINE__, "utf16be", "\0a\0b"s, "utf8", "ab"s},
+      {__LINE__, "utf8bom", "abc"s, "utf16be", "\xFE\xFF\0a\0b\0c"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line);
+    Outcome r = Qmorph("convert -f " + std::string(c.from) + " -t " + c.to, c.in);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// Former bug: JIS output carried the code page's 8-bit form of IBM extension characters.
+// They go through their NEC-selected rows and read back unchanged; a character no JIS row
+// holds is refused, or written as "?" with --allow-loss.
+TEST_F(CodecCommands, JisWritesIbmExtensionsInSevenBits) {
+  const std::string ibm = "釮ⅰ纊\n";
+  Outcome jis = Qmorph("convert --from utf8 --to jis", ibm);
+  ASSERT_EQ(jis.status, 0) << jis.err;
+  EXPECT_EQ(jis.out, "\x1B$B|$|qy!\x1B(B\n");
+  Outcome back = Qmorph("convert --to utf8", jis.out);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, ibm);
+
+  const std::string userArea = "a\xEE\x80\x80\n";  // U+E000
+  Outcome refused = Qmorph("convert --from utf8 --to jis", userArea);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("--allow-loss"), std::string::npos) << refused.err;
+  Outcome allowed = Qmorph("convert --allow-loss --from utf8 --to jis", userArea);
+  EXPECT_EQ(allowed.status, 0);
+  EXPECT_EQ(allowed.out, "a?\n");
+}
+
 TEST_F(CodecCommands, AFailedWriteKeepsTheOldOutput) {
   fs::path in = Write("in.txt", "abc\n");
   fs::path out = Write("out.txt", "old");

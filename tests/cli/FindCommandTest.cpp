@@ -257,6 +257,14 @@ TEST_F(FindCommand, ExitStatusTellsFoundNoneOrTrouble) {
   }
 }
 
+// Former bug: a loop whose pass took nothing through a back-reference never ended, and the
+// search stopped on the matcher's budget instead of finding the match.
+TEST_F(FindCommand, ALoopThroughAnEmptyBackReferenceEnds) {
+  Outcome r = Find({"(b)?(a|\\1)*c"}, "aac");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "(standard input):1:1:aac\n");
+}
+
 TEST_F(FindCommand, LongFilesKeepTheirLineNumbers) {
   std::string text;
   const int lines = 100000;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ContentFingerprint.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -111,8 +112,8 @@ TEST(GroupedFileWriterTest, WhatIsNotCommittedLeavesTheOriginalsAndNoTemporaries
   EXPECT_EQ(EntryCount(dir.path()), 1u);
 
   CGroupedFileWriter group;
-  ASSERT_TRUE(group.Stage(a, "new a", 0));
-  group.Abandon();
+  ASSERT_TRUE(group.Stage(a, "new a", 5));
+  EXPECT_EQ(group.Abandon(), std::vector<std::uint64_t>{5});
   EXPECT_TRUE(group.Commit().empty());
   EXPECT_EQ(TempDir::Read(a), "old a");
   EXPECT_EQ(EntryCount(dir.path()), 1u);
@@ -133,6 +134,38 @@ TEST(GroupedFileWriterTest, AGroupIsFullByFilesOrByBytes) {
   EXPECT_FALSE(byBytes.Full());
   ASSERT_TRUE(byBytes.Stage(dir.path() / "4", "1", 1));
   EXPECT_TRUE(byBytes.Full());
+}
+
+// --- former bugs ---
+
+// A file edited between staging and commit was overwritten with content made from its old text.
+TEST(GroupedFileWriterTest, AFileChangedSinceItWasReadIsNotReplaced) {
+  TempDir dir;
+  fs::path kept = dir.Write("kept.txt", "read");
+  fs::path edited = dir.Write("edited.txt", "read");
+  std::vector<ExpectedContent> expected;
+  for (const fs::path& p : {kept, edited}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    expected.push_back({FileIdentity{st.st_dev, st.st_ino}, 4, ContentFingerprint("read")});
+  }
+  CGroupedFileWriter group;
+  std::vector<fs::path> told;
+  group.SetTemporaryHook([&](const fs::path& temp, const fs::path&, bool) {
+    told.push_back(temp);
+    return true;
+  });
+  ASSERT_TRUE(group.Stage(kept, "new", 1, nullptr, &expected[0]));
+  ASSERT_TRUE(group.Stage(edited, "new", 2, nullptr, &expected[1]));
+  EXPECT_EQ(told.size(), 2u);
+  dir.Write("edited.txt", "user's edit");
+  std::vector<CGroupedFileWriter::Failure> failures = group.Commit();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].cookie, 2u);
+  EXPECT_EQ(failures[0].why, ReplaceFailure::Changed);
+  EXPECT_EQ(TempDir::Read(kept), "new");
+  EXPECT_EQ(TempDir::Read(edited), "user's edit");
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #include "core/ScribewrenDoc.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/MessageSink.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -111,6 +110,27 @@ TEST_F(ScribewrenDocTest, AFileThatDecodesToNulIsRefused) {
   EXPECT_EQ(doc.text.Text(), u"ab");
 }
 
+// Former bug: following the advice for a UTF-16 file without a mark (choose the encoding
+// and open again) dropped its first character, and a save wrote the text without it.
+TEST_F(ScribewrenDocTest, AFileWithoutAMarkOpensWholeInTheChosenEncoding) {
+  RecordingMessageSink sink;
+  fs::path p = Write("nomark.txt", std::string("a\0b\0\n\0", 6));
+  CScribewrenDoc doc;
+  EXPECT_FALSE(doc.OnOpenDocument(p));  // detected as ANSI: a NUL, refused with the advice
+  ASSERT_EQ(sink.entries.size(), 1u);
+  SetForcedOpenEncoding(Utf16Le);
+  ASSERT_TRUE(doc.OnOpenDocument(p));
+  EXPECT_EQ(doc.GetEncoding(), Utf16Le);
+  EXPECT_EQ(doc.text.Text(), u"ab\n");
+  doc.SetModifiedFlag();
+  ASSERT_TRUE(doc.OnSaveDocument(p));
+  EXPECT_EQ(Slurp(p), std::string("\xFF\xFE" "a\0b\0\n\0", 8));
+  SetForcedOpenEncoding(Auto);
+  CScribewrenDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(p));
+  EXPECT_EQ(reopened.text.Text(), u"ab\n");
+}
+
 TEST_F(ScribewrenDocTest, AnUnreadableFileOpensNothing) {
   RecordingMessageSink sink;
   CScribewrenDoc doc;
@@ -128,15 +148,12 @@ TEST_F(ScribewrenDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   ASSERT_TRUE(doc.OnOpenDocument(p));
   doc.text.Insert(0, u"new ");
   doc.SetModifiedFlag();
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool saved = doc.OnSaveDocument(p);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  bool saved;
+  {
+    FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.ok());
+    saved = doc.OnSaveDocument(p);
+  }
   EXPECT_FALSE(saved);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_FALSE(doc.lastErrorText().empty());
@@ -167,6 +184,47 @@ TEST_F(ScribewrenDocTest, ForcedEncodingDecidesHowAFileIsRead) {
   ASSERT_TRUE(doc.OnOpenDocument(p));
   EXPECT_EQ(doc.GetEncoding(), Ansi);
   EXPECT_EQ(doc.text.Text(), u"\uFF64\uFF62");
+}
+
+// --- former bugs ---
+
+// A save gave the file a new inode: its other hard link kept the old text.
+TEST_F(ScribewrenDocTest, ASaveKeepsTheHardLinksOfTheFile) {
+  fs::path p = Write("linked.txt", "old text");
+  fs::create_hard_link(p, dir_ / "other-name.txt");
+  CScribewrenDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(p));
+  doc.text.Insert(0, u"new ");
+  ASSERT_TRUE(doc.OnSaveDocument(p)) << doc.lastErrorText();
+  EXPECT_EQ(Slurp(dir_ / "other-name.txt"), "new old text");
+  EXPECT_EQ(fs::hard_link_count(p), 2u);
+}
+
+// Half of a surrogate pair was saved as invalid UTF-8 without a word.
+TEST_F(ScribewrenDocTest, ASaveCountsTheHalvesOfSurrogatePairsItWrites) {
+  struct Case {
+    int line;
+    std::u16string text;
+    TextEncoding encoding;
+    size_t lone;
+    bool lossy;
+  };
+  const Case cases[] = {
+      {__LINE__, u"a\U0001F600b", Utf8, 0, false},
+      {__LINE__, u"a\xD83D" u"b", Utf8, 1, false},
+      {__LINE__, u"\xDE00\xD83D", Utf16Le, 2, false},
+      {__LINE__, u"a\xD83D" u"b", Ansi, 0, true},  // lost like any character the code page lacks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CScribewrenDoc doc;
+    doc.OnNewDocument();
+    doc.text.Insert(0, c.text);
+    doc.SetEncoding(c.encoding);
+    ASSERT_TRUE(doc.OnSaveDocument(dir_ / "saved.txt"));
+    EXPECT_EQ(doc.lastSaveLoneSurrogates(), c.lone);
+    EXPECT_EQ(doc.lastSaveLossy(), c.lossy);
+  }
 }
 
 }  // namespace

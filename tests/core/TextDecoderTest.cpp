@@ -66,21 +66,35 @@ TEST(TextDecoder, DetectsTheEncoding) {
   }
 }
 
-TEST(TextDecoder, ForcedEncodingWinsOverDetection) {
+TEST(TextDecoder, ForcedEncodingWinsOverDetectionWithOrWithoutAMark) {
   struct Case {
+    int line;
     TextEncoding forced;
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {Utf16Le, "a\0b\0c\0"s, u"b\u0063"},        // first two bytes taken as a mark, unread
-      {Utf16Be, "\xFF\xFE\x30\x42"s, u"\u3042"},
-      {Utf8Bom, "abc\xE3\x81\x82"s, u"\u3042"},
-      {Utf8, "\xEF\xBB\xBF" "a"s, u"\uFEFF" u"a"},  // no skip: the mark becomes a character
-      {Ansi, "\xC3\xA9"s, u"\uFF83\uFF69"},        // UTF-8 bytes read as half-width kana
-      {Euc, "\xA4\xA2"s, u"\u3042"},
+      {__LINE__, Utf16Le, "\xFF\xFE" "a\0b\0"s, u"ab"},
+      {__LINE__, Utf16Le, "\xFE\xFF" "a\0"s, u"\uFFFE" u"a"},  // the other order's mark is text
+      {__LINE__, Utf16Be, "\xFE\xFF\x30\x42"s, u"\u3042"},
+      {__LINE__, Utf16Be, "\xFF\xFE\x30\x42"s, u"\uFFFE\u3042"},
+      {__LINE__, Utf8Bom, "\xEF\xBB\xBF" "abc\xE3\x81\x82"s, u"abc\u3042"},
+      {__LINE__, Utf8, "\xEF\xBB\xBF" "a"s, u"\uFEFF" u"a"},  // kept, so a save writes it back
+      {__LINE__, Utf8, "a\xC3\xA9"s, u"a\u00E9"},
+      {__LINE__, Ansi, "\xC3\xA9"s, u"\uFF83\uFF69"},  // UTF-8 bytes read as half-width kana
+      {__LINE__, Euc, "\xA4\xA2"s, u"\u3042"},
+      {__LINE__, Jis, "\x1B$B$\"\x1B(Ba"s, u"\u3042" u"a"},
+      // Former bugs: an encoding with a mark, when forced, skipped the first bytes whether or
+      // not they were the mark, so the text lost its first character (and a save lost it
+      // for good).
+      {__LINE__, Utf16Le, "a\0b\0c\0"s, u"abc"},
+      {__LINE__, Utf16Le, "abcdef"s, u"\u6261\u6463\u6665"},
+      {__LINE__, Utf16Le, "a\0"s, u"a"},
+      {__LINE__, Utf16Be, "\x30\x42\x30\x44"s, u"\u3042\u3044"},
+      {__LINE__, Utf8Bom, "abc\xE3\x81\x82"s, u"abc\u3042"},
+      {__LINE__, Utf8Bom, "ab"s, u"ab"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.forced);
+    SCOPED_TRACE(testing::Message() << "line " << c.line);
     ForcedEncoding forced(c.forced);
     CTextDecoder decoder(kLanguageJapanese);
     decoder.Decode(c.bytes);

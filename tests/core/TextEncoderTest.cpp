@@ -49,7 +49,15 @@ TEST(TextEncoder, EncodesEachEncoding) {
       {"jis kanji first and last", u"\u4E9C" u"a\u3042", Jis, false,
        "\x1B$B0!\x1B(Ba\x1B$B$\"", false},
       {"jis kana", u"\uFF71\n", Jis, false, "\x1B(I1\x1B(B\n", false},
-      {"jis beyond its rows", u"\u2170", Jis, false, "\x1B$B\x93\x21", true},
+      // Former bugs: IBM extension characters went out as their 8-bit code page form inside
+      // the 7-bit stream and read back as other characters; now they take their NEC-selected
+      // rows 89 to 92, and only what no row holds is lost, as "?".
+      {"jis ibm extension through row 92", u"\u2170", Jis, false, "\x1B$B|q", false},
+      {"jis ibm extension kanji through rows 89 and 92", u"\u7E8A\u91EE\n", Jis, false,
+       "\x1B$By!|$\x1B(B\n", false},
+      {"jis user area", u"a\uE000\u3042", Jis, false, "a?\x1B$B$\"", true},
+      {"jis user area between kanji", u"\u3042\uE000\u3042", Jis, false,
+       "\x1B$B$\"\x1B(B?\x1B$B$\"", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,12 +68,11 @@ TEST(TextEncoder, EncodesEachEncoding) {
 }
 
 TEST(TextEncoder, EveryEncodingRoundTripsJapaneseText) {
-  // Kanji, kana, half-width kana, NEC special characters; all but JIS also hold the IBM
-  // extensions (code page 932 writes them in its F0+ rows, beyond JIS X 0208).
-  const std::u16string common = u"第1章\r\n日本語のテキスト、ｶﾀｶﾅ and ASCII.\n①②③\n";
+  // Kanji, kana, half-width kana, NEC special characters and IBM extensions (which code
+  // page 932 writes in its rows from F0, and JIS through the NEC-selected rows 89 to 92).
+  const std::u16string text = u"第1章\r\n日本語のテキスト、ｶﾀｶﾅ and ASCII.\n①②③\nⅰⅱ 纊釮\n";
   for (TextEncoding e : {Utf16Be, Utf16Le, Utf8Bom, Utf8, Ansi, Euc, Jis}) {
     SCOPED_TRACE(e);
-    const std::u16string text = e == Jis ? common : common + u"ⅰⅱ 纊\n";
     bool lossy = true;
     std::string bytes = EncodeText(text, e, true, &lossy);
     EXPECT_FALSE(lossy);
@@ -80,6 +87,32 @@ TEST(TextEncoder, EveryEncodingRoundTripsJapaneseText) {
     detected.Decode(bytes);
     EXPECT_EQ(detected.encoding(), e);
     EXPECT_EQ(detected.text(), text);
+  }
+}
+
+// Every character of the code page's pairs beyond JIS X 0208 (lead bytes F0 and up) goes into
+// JIS as 7-bit bytes: the IBM extensions (leads FA to FC) read back as themselves, the user
+// area (leads F0 to F9), which no JIS row holds, becomes "?" and is reported lost.
+TEST(TextEncoder, JisWritesTheCodePagesExtensionsInSevenBits) {
+  const AnsiCodePageTables& t = AnsiTables();
+  // Both kinds are there in the code page these tests expect.
+  ASSERT_EQ(t.pair[0xFA40], u'\u2170');
+  ASSERT_EQ(t.pair[0xF040], u'\uE000');
+  for (unsigned code = 0xF040; code <= 0xFCFC; ++code) {
+    const char16_t c = t.pair[code];
+    if (c == 0) continue;
+    const std::u16string text(1, c);
+    SCOPED_TRACE(testing::Message() << std::hex << "pair " << code << " U+" << unsigned{c});
+    bool lossy = false;
+    const std::string bytes = EncodeText(text, Jis, false, &lossy);
+    for (char b : bytes) ASSERT_EQ(static_cast<unsigned char>(b) & 0x80, 0);
+    if (code >= 0xFA00) {
+      EXPECT_FALSE(lossy);
+      EXPECT_EQ(DecodeJis(bytes), text);
+    } else {
+      EXPECT_TRUE(lossy);
+      EXPECT_EQ(bytes, "?");
+    }
   }
 }
 
@@ -107,6 +140,22 @@ TEST(TextEncoder, WithoutOutputWritesNothing) {
   CTextEncoder encoder;
   encoder.SetEncoding(Utf8);
   EXPECT_EQ(encoder.Write(u"abc"), 0);
+}
+
+TEST(TextEncoder, CountsHalvesOfSurrogatePairsWithoutTheirOtherHalf) {
+  struct Case {
+    std::u16string text;
+    size_t lone;
+  } cases[] = {
+      {u"", 0},
+      {u"a\U0001F600b\U0001F600", 0},
+      {u"\xD83D", 1},
+      {u"\xDE00", 1},
+      {u"\xDE00\xD83D", 2},            // the wrong order pairs nothing
+      {u"\xD83D\xD83D\xDE00", 1},      // the second high half takes the low one
+      {u"a\xD83D", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountLoneSurrogates(c.text), c.lone) << c.text.size();
 }
 
 TEST(JisCodec, PairArithmeticIsInvertible) {

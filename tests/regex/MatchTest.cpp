@@ -148,6 +148,9 @@ const MatchCase kForward[] = {
     {__LINE__, u"[a-z]+://\\w+", u"ab cd://ef", "3-10", nullptr},
     {__LINE__, u"a{-1,}b", u"aa ab", "3-5", nullptr},
     {__LINE__, u"a{1,2}b", u"aaab", "1-4", nullptr},  // bounded: starts inside the run count
+    // ... and past the passes of a loop led by the run, where they join up.
+    {__LINE__, u"(\\d+,)+x", u"1,2,3 4,x", "6-9", "6-8"},
+    {__LINE__, u"(\\d+,)+x", u"12,3,x", "0-6", "3-5"},
     // A run followed by a literal it cannot take is found from the literal backwards.
     {__LINE__, u"\\d+\u5e74", u"12 3\u5e74", "3-5", nullptr},
     {__LINE__, u"[a-z]*:", u"AB:", "2-3", nullptr},
@@ -169,6 +172,22 @@ const MatchCase kForward[] = {
     // Group positions are restored when a later choice is taken.
     {__LINE__, u"(a)x|(a)y", u"ay", "0-2", "-"},
     {__LINE__, u"(a)(x)?y|(a)z", u"az", "0-2", "-"},
+    // A pass through a repeated group that takes nothing ends the loop; it counts as the
+    // group's last passage.
+    {__LINE__, u"(a|\\1)+b", u"aab", "0-3", "2-2"},
+    {__LINE__, u"(x)?(a|\\1)*", u"ab", "0-1", "-"},
+    // Former bugs: a loop whose body starts with a run recorded the run of a later pass as
+    // the leading run, and the search skipped starts that match.
+    {__LINE__, u"(a*bb)+d", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"(a*bb)+$", u"bbb", "1-3", "1-3"},
+    {__LINE__, u"(a{0,}bb)+d", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"(a*bb)+(d)", u"bbbd", "1-4", "1-3"},
+    {__LINE__, u"((a*b)b)+d", u"abbbd", "2-5", "2-4"},
+    // Former bugs: a pass that took nothing through a back-reference looped until the
+    // matcher's budget ran out.
+    {__LINE__, u"(b)?(a|\\1)*c", u"aac", "0-3", "-"},
+    {__LINE__, u"(\\2x?)*()", u"abc", "0-0", "0-0"},
+    {__LINE__, u"(\\1)+a", u"ba", "1-2", "1-1"},
 };
 
 TEST(MatchTest, Forward) {

@@ -425,11 +425,16 @@ const char* PcrePatternDifference(const PcreGroup& g) {
 // PCRE2 fails it.
 constexpr const char* kUnsetBackRef =
     "a back-reference to a group that has not taken part matches the empty string here";
+// Inside its own group a back-reference compares with the group's new start, so it matches
+// the empty string where PCRE2 still sees the previous pass.
+constexpr const char* kOwnGroupBackRef =
+    "a back-reference inside its own group matches the empty string here";
 const std::map<int, const char*> kPcreSkips = {
-    {4373, kUnsetBackRef},  // (a)|\1 on x
-    {4389, kUnsetBackRef},  // ((\3|b)\2(a)x)+
-    {8502, kUnsetBackRef},  // (another)?(\1+)test
-    {9264, kUnsetBackRef},  // (\2|a)(\1)
+    {4373, kUnsetBackRef},      // (a)|\1 on x
+    {4389, kUnsetBackRef},      // ((\3|b)\2(a)x)+
+    {8502, kUnsetBackRef},      // (another)?(\1+)test
+    {9264, kUnsetBackRef},      // (\2|a)(\1)
+    {10268, kOwnGroupBackRef},  // ^((\1+)|\d)+133X$ on 111133X
 };
 
 // Checks one subject's result lines (already screened by PcreResultDifference) against our

@@ -210,4 +210,40 @@ TEST_F(RegexpManagerTest, CancellationStopsARuleWithNothingApplied) {
   EXPECT_EQ(manager.ApplyRule(2, u"a", u"b", u"aa"), u"bb");
 }
 
+TEST_F(RegexpManagerTest, AdoptedListsAreTheOnesReadByTheOtherManager) {
+  DefinePlain(1, "cat chat\n");
+  fs::path rules = DefineRegex(2, "'(\\w+)' '<\\T{\\1}>'\n");
+  manager.ResetLoaded();
+  ASSERT_EQ(manager.ApplyList(2, 1, u"cat"), u"<chat>");
+  RegexpManager worker;
+  worker.AdoptLists(manager);
+  // What the files say now is not what the run read.
+  dir.Write("plain1.txt", "cat gato\n");
+  dir.Write("regex2.txt", "cat dog\n");
+  SetTime(rules, 10);
+  EXPECT_EQ(worker.ApplyList(2, 1, u"cat"), u"<chat>");
+  EXPECT_EQ(worker.ApplyList(1, 0, u"cat"), u"chat");
+  EXPECT_TRUE(sink.entries.empty());
+  worker.ResetLoaded();  // a new application checks the files again
+  EXPECT_EQ(worker.ApplyList(2, 1, u"cat"), u"dog");
+}
+
+// --- former bugs ---
+
+// A NUL in a list file cut the list there without a word: the later rules were lost.
+TEST_F(RegexpManagerTest, AListFileHoldingANulIsRefused) {
+  DefinePlain(1, "cat chat\n");
+  EXPECT_EQ(Plain(0, u"cat dog"), u"chat dog");
+  fs::path p = DefinePlain(1, std::string("cat chat\0dog puppy\n", 20));
+  EXPECT_EQ(Plain(0, u"cat dog"), u"chat dog");  // the list as it was before
+  EXPECT_TRUE(manager.PlainListFailed(0));
+  ASSERT_EQ(sink.entries.size(), 1u);
+  EXPECT_NE(sink.entries[0].text.find(U(p)), std::u16string::npos);
+  EXPECT_NE(sink.entries[0].text.find(u"NUL"), std::u16string::npos);
+  DefineRegex(1, std::string("a b\0c d\n", 9));
+  manager.ResetLoaded();
+  EXPECT_EQ(manager.ApplyList(2, 0, u"ac"), std::nullopt);  // no rules were ever loaded
+  EXPECT_TRUE(manager.RegexListFailed(0));
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 # another program through the clipboard; a file handed over by a second start becomes the
 # current document too.
 #
-#   EditorTypingE2E.sh path/to/quillmorph
+#   editor_typing.sh path/to/quillmorph
 #
 # Exits 77 (skipped) only when the X tools are not installed; CI installs them.
 set -euo pipefail
@@ -29,6 +29,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAILED: $*" >&2
+  [ -s "$work/editor.log" ] && sed 's/^/editor: /' "$work/editor.log" >&2
   exit 1
 }
 
@@ -70,6 +71,9 @@ QT_QPA_PLATFORM=xcb "$work/bin/quillmorph" notes.txt >"$work/editor.log" 2>&1 &
 pids+=($!)
 wait_for 30 xdotool search --onlyvisible --name 'Scribewren - notes.txt' >/dev/null || fail "no editor window"
 window=$(xdotool search --onlyvisible --name 'Scribewren - notes.txt' | head -n 1)
+# The window manager gives the new window the focus; the keys start once it has.
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+wait_for 20 is_active "$window" || fail "the editor's window never became active"
 sleep 1
 
 keys() { xdotool key --delay 60 "$@"; }

@@ -1,0 +1,467 @@
+// The engine against the reference matcher (ReferenceMatcher.h) on every short subject over
+// a small alphabet: forward searches from the start and from inside the text, and backward
+// searches from the end, compared by match span and group spans.
+//
+// The patterns are seeded random ones in the reference's language, many of them shaped to
+// reach the search shortcuts: leading runs (also inside groups and loops), literals a run
+// cannot take, leading literals, alternatives with different first units, line anchors. The
+// search shortcuts may only skip what cannot match, so any difference here is an engine bug.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ReferenceMatcher.h"
+#include "TestUtil.h"
+#include "regex/RegEngine.h"
+
+namespace {
+
+// Every string over the alphabet of up to maxLength units, shortest first.
+std::vector<std::u16string> AllSubjects(const std::u16string& alphabet, int maxLength) {
+  std::vector<std::u16string> out{u""};
+  std::size_t from = 0;
+  for (int length = 1; length <= maxLength; ++length) {
+    const std::size_t to = out.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (char16_t c : alphabet) out.push_back(out[i] + c);
+    }
+    from = to;
+  }
+  return out;
+}
+
+std::string Show(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c == u'\n')
+      out += "\\n";
+    else if (c == u'\r')
+      out += "\\r";
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// ---- Random patterns ----------------------------------------------------------------------
+
+// Patterns in the reference's language that the engine compiles to the same meaning: no
+// counted repetition after a group (the engine reads its braces as text), no repetition of
+// an anchor, and * or + only on a group that cannot match the empty string.
+class PatternGenerator {
+ public:
+  explicit PatternGenerator(std::uint32_t seed) : rng_(seed) {}
+
+  std::u16string Next() {
+    groups_ = 0;
+    std::u16string out;
+    bool width = false;
+    switch (Pick(7)) {
+      case 0:  // a leading run
+        out = LeadingRun(width);
+        break;
+      case 1:  // a leading run inside a group, repeated or not
+        out = LoopedLeadingRun(width);
+        break;
+      case 2:  // a leading literal
+        out = Literal(1 + Pick(3));
+        width = true;
+        break;
+      case 3:  // a leading run and a literal after it
+        out = LeadingRun(width) + Literal(1 + Pick(2));
+        break;
+      default:
+        break;
+    }
+    if (Pick(8) == 0) return out.empty() ? Literal(1 + Pick(4)) : out;  // nothing more
+    bool rest = false;
+    out += Branch(0, rest);
+    if (Pick(5) == 0) {  // top-level alternatives
+      bool other = false;
+      out += u"|" + Branch(0, other);
+    }
+    return out;
+  }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+
+  // A letter of the subjects, now and then a line feed (which ranks above letters when the
+  // search picks the unit of a leading literal to scan for).
+  std::u16string Letter() {
+    return std::u16string(1, Pick(10) == 0 ? u'\n' : static_cast<char16_t>(u'a' + Pick(3)));
+  }
+
+  std::u16string Literal(int length) {
+    std::u16string s;
+    for (int i = 0; i < length; ++i) s += Letter();
+    return s;
+  }
+
+  std::u16string OneUnit() {
+    static const char16_t* const kSets[] = {u"[ab]", u"[^a]", u"[a-b]", u"[bc]", u"[^c]", u"[^ab]"};
+    switch (Pick(8)) {
+      case 0:
+        return u".";
+      case 1:
+      case 2:
+        return kSets[Pick(6)];
+      case 3:
+        if (groups_ > 0)
+          return u"\\" + std::u16string(1, static_cast<char16_t>(u'0' + 1 + Pick(groups_)));
+        return Letter();
+      default:
+        return Letter();
+    }
+  }
+
+  // A quantifier for a one-unit atom; width tells whether the piece must take something.
+  std::u16string UnitQuantifier(bool& width) {
+    static const char16_t* const kCounted[] = {u"{2}",    u"{0,1}", u"{1,2}",  u"{2,}", u"{0,}",
+                                               u"{-0,2}", u"{-1,}", u"{-2,3}", u"{1,}", u"{0,2}"};
+    static const bool kCountedWidth[] = {true,  false, true, true, false,
+                                         false, true,  true, true, false};
+    width = true;
+    switch (Pick(9)) {
+      case 0:
+        width = false;
+        return u"*";
+      case 1:
+        return u"+";
+      case 2:
+        width = false;
+        return u"?";
+      case 3:
+      case 4: {
+        const int k = Pick(10);
+        width = kCountedWidth[k];
+        return kCounted[k];
+      }
+      default:
+        return u"";
+    }
+  }
+
+  std::u16string LeadingRun(bool& width) {
+    std::u16string s = Pick(3) == 0 ? OneUnit() : Letter();
+    static const char16_t* const kRuns[] = {u"*",     u"+",     u"{0,}", u"{1,}",
+                                            u"{-0,}", u"{-1,}", u"{2,}"};
+    const int k = Pick(7);
+    width = k == 1 || k == 3 || k == 5 || k == 6;
+    return s + kRuns[k];
+  }
+
+  // (run literal)+ and the like: the run is first in the pattern, but a later pass through
+  // the loop runs it again.
+  std::u16string LoopedLeadingRun(bool& width) {
+    const int shape = Pick(4);
+    groups_ += shape == 1 ? 2 : 1;
+    bool runWidth = false;
+    std::u16string inner = LeadingRun(runWidth);
+    bool restWidth = true;
+    if (Pick(2) == 0) {
+      inner += Literal(1 + Pick(2));
+    } else {
+      inner += Branch(2, restWidth);
+    }
+    if (!runWidth && !restWidth) inner += Letter();  // a repeated group must take something
+    const std::u16string g = u"(" + inner + u")";
+    width = shape != 2;
+    switch (shape) {
+      case 0:
+        return g + u"+";
+      case 1:
+        return u"(" + g + u")+";
+      case 2:
+        return g + u"?";
+      default:
+        return g;
+    }
+  }
+
+  std::u16string Group(int depth, bool& width) {
+    ++groups_;
+    std::u16string body;
+    width = true;
+    const int alternatives = 1 + Pick(3);
+    for (int i = 0; i < alternatives; ++i) {
+      bool w = false;
+      if (i > 0) body += u"|";
+      body += Branch(depth + 1, w);
+      width = width && w;
+    }
+    return u"(" + body + u")";
+  }
+
+  std::u16string Piece(int depth, bool& width) {
+    const int kind = Pick(12);
+    if (kind < 2 && groups_ < 8 && depth < 3) {
+      bool groupWidth = false;
+      std::u16string g = Group(depth, groupWidth);
+      switch (Pick(5)) {
+        case 0:
+          if (groupWidth) {
+            width = false;
+            return g + u"*";
+          }
+          break;
+        case 1:
+          if (groupWidth) {
+            width = true;
+            return g + u"+";
+          }
+          break;
+        case 2:
+          width = false;
+          return g + u"?";
+        default:
+          break;
+      }
+      width = groupWidth;
+      return g;
+    }
+    if (kind == 2) {
+      static const char16_t* const kAnchors[] = {u"^", u"$", u"<", u">"};
+      width = false;
+      return kAnchors[Pick(4)];
+    }
+    if (kind == 3) {
+      width = true;
+      return Literal(2);
+    }
+    std::u16string atom = OneUnit();
+    return atom + UnitQuantifier(width);
+  }
+
+  std::u16string Branch(int depth, bool& width) {
+    std::u16string s;
+    width = false;
+    const int pieces = Pick(depth == 0 ? 4 : 3) + (depth == 0 ? 1 : 0);
+    for (int i = 0; i < pieces; ++i) {
+      // No piece starts with a quantifier, so joining them keeps the meaning of each.
+      bool w = false;
+      s += Piece(depth, w);
+      width = width || w;
+    }
+    return s;
+  }
+
+  std::mt19937 rng_;
+  int groups_ = 0;
+};
+
+// ---- Comparison ---------------------------------------------------------------------------
+
+struct Span {
+  bool found = false;
+  int start = -1, end = -1;
+  std::vector<std::pair<int, int>> groups;
+  bool operator==(const Span&) const = default;
+};
+
+std::string Describe(const Span& s) {
+  if (!s.found) return "no match";
+  std::ostringstream out;
+  out << s.start << "-" << s.end;
+  for (std::size_t g = 0; g < s.groups.size(); ++g) {
+    out << " g" << g + 1 << "=";
+    if (s.groups[g].first < 0)
+      out << "-";
+    else
+      out << s.groups[g].first << "-" << s.groups[g].second;
+  }
+  return out.str();
+}
+
+Span FromReference(const reference::Result& r, int groups) {
+  Span s;
+  if (!r.found) return s;
+  s.found = true;
+  s.start = r.start;
+  s.end = r.end;
+  for (int g = 1; g <= groups; ++g) {
+    s.groups.emplace_back(r.groupStart[static_cast<std::size_t>(g)],
+                          r.groupEnd[static_cast<std::size_t>(g)]);
+  }
+  return s;
+}
+
+Span FromEngine(const CRegEngine& e, bool found, const std::u16string& subject, int groups) {
+  Span s;
+  if (!found) return s;
+  s.found = true;
+  auto offset = [&](const char16_t* p) {
+    return p == nullptr ? -1 : static_cast<int>(p - subject.c_str());
+  };
+  s.start = offset(e.GroupStart(0));
+  s.end = offset(e.GroupEnd(0));
+  for (int g = 1; g <= groups; ++g)
+    s.groups.emplace_back(offset(e.GroupStart(g)), offset(e.GroupEnd(g)));
+  return s;
+}
+
+class Differ {
+ public:
+  // Compares every search of the pattern on every subject; returns the number of differences
+  // and adds a failure for the first few.
+  int Check(const std::u16string& text, const std::vector<std::u16string>& subjects) {
+    const std::optional<reference::Pattern> pattern = reference::Parse(text);
+    if (!pattern) {
+      ADD_FAILURE() << "outside the reference's language: " << Show(text);
+      return 1;
+    }
+    CRegEngine engine;
+    if (!engine.Compile(text)) {
+      ADD_FAILURE() << "the engine refuses " << Show(text) << ": error "
+                    << engine.CompileErrorCode();
+      return 1;
+    }
+    // A runaway search shows as an error instead of a long wait. The budget is far above
+    // what the reference needs for any search it finishes.
+    engine.SetStepLimit(20'000'000);
+    engine.SetBacktrackLimit(std::size_t{1} << 20);
+    const int groups = pattern->groups;
+    int differences = 0;
+    shownForPattern_ = 0;
+    for (const std::u16string& s : subjects) {
+      const auto reached = reference::AttemptEverywhere(*pattern, s);
+      if (!reached) {  // exponential even here: the rest of the subjects would take too long
+        ++abandoned;
+        break;
+      }
+      const std::vector<reference::Result>& attempts = *reached;
+      const int size = static_cast<int>(s.size());
+      engine.SetMatchBase(s.c_str());
+      // Forward from the start and from one unit in; backward from the end and the middle.
+      for (int from = 0; from <= (size > 0 ? 1 : 0); ++from) {
+        Span want;
+        for (int at = from; at <= size; ++at) {
+          if (attempts[static_cast<std::size_t>(at)].found) {
+            want = FromReference(attempts[static_cast<std::size_t>(at)], groups);
+            break;
+          }
+        }
+        const bool found = engine.Exec(s.c_str() + from);
+        differences += Compare(text, s, "forward from " + std::to_string(from), want,
+                               FromEngine(engine, found, s, groups), engine);
+      }
+      for (int index : {size, size / 2}) {
+        Span want;
+        for (int at = index; at >= 0; --at) {
+          if (attempts[static_cast<std::size_t>(at)].found) {
+            want = FromReference(attempts[static_cast<std::size_t>(at)], groups);
+            break;
+          }
+        }
+        const bool found = engine.ExecBackward(s.c_str(), index);
+        differences += Compare(text, s, "backward from " + std::to_string(index), want,
+                               FromEngine(engine, found, s, groups), engine);
+      }
+    }
+    return differences;
+  }
+
+  int abandoned = 0;  // patterns left before their last subject
+
+ private:
+  int Compare(const std::u16string& pattern, const std::u16string& subject,
+              const std::string& search, const Span& want, const Span& got, CRegEngine& engine) {
+    const int error = engine.ErrorCode();
+    engine.ClearError();
+    if (want == got && error == qmregex::kRegOk) return 0;
+    // The first two differences of each pattern, for the first patterns that differ.
+    if (++shownForPattern_ <= 2 && (shownForPattern_ > 1 || ++patternsShown_ <= 20)) {
+      ADD_FAILURE() << "pattern " << Show(pattern) << " subject \"" << Show(subject) << "\" "
+                    << search << ": want " << Describe(want) << ", engine " << Describe(got)
+                    << (error != qmregex::kRegOk ? " (error " + std::to_string(error) + ")" : "");
+    }
+    return 1;
+  }
+
+  int shownForPattern_ = 0;
+  int patternsShown_ = 0;
+};
+
+// Patterns written for the shortcuts and for faults found before; every one on every subject.
+const char16_t* const kChosenPatterns[] = {
+    // Former bugs: a loop whose body starts with a run took the run end of a later
+    // iteration for the first one and skipped starts that match.
+    u"(a*bb)+c",
+    u"(a*bb)+$",
+    u"(a{0,}bb)+c",
+    u"(a*bb)+(c)",
+    u"((a*b)b)+c",
+    u"(a{-0,}bb)+c",
+    // Former bugs: an iteration that consumed nothing through a back-reference looped.
+    u"(b)?(a|\\1)*c",
+    u"(\\2a?)*()",
+    u"(a|\\1)+b",
+    u"((\\3)|a)*(b)",
+    u"(\\1)+a",
+    // Leading runs and the literal after them.
+    u"a*b",
+    u"a+bc",
+    u"[ab]*c",
+    u".*c",
+    u"a{2,}b",
+    u"(a*)b",
+    u"((a+))b\\1",
+    u"a*ab",
+    u"[^a]*a",
+    u"a{-1,}b",
+    u"(a+|b)c",
+    u"(a*b|c)+a",
+    u"(a+b)?c",
+    // Leading literals, literals required inside, first-unit sets.
+    u"ab",
+    u"aba",
+    u"ba*c",
+    u"(ab|ac)",
+    u"a|b",
+    u"(a|b*)c",
+    u"a?b",
+    u"x?a",
+    u"[bc]a",
+    // Line and word anchors at the start.
+    u"^a",
+    u"^$",
+    u"^a*b",
+    u"<a",
+    u"a>",
+    u"$",
+    u"^(a|b)+$",
+};
+
+TEST(DifferentialTest, ChosenPatternsOnEveryShortSubject) {
+  const std::vector<std::u16string> subjects = AllSubjects(u"abc\n", 5);
+  Differ differ;
+  int differences = 0;
+  for (const char16_t* p : kChosenPatterns) differences += differ.Check(p, subjects);
+  EXPECT_EQ(differences, 0);
+}
+
+TEST(DifferentialTest, RandomPatternsOnEveryShortSubject) {
+  // Line feeds and carriage returns both end lines, and a CR LF pair is one line end.
+  const std::vector<std::u16string> letters = AllSubjects(u"abc\n", 5);
+  const std::vector<std::u16string> lines = AllSubjects(u"ab\r\n", 4);
+  PatternGenerator generator(20240917u);
+  Differ differ;
+  int differences = 0;
+  constexpr int kPatterns = 2000;
+  for (int i = 0; i < kPatterns; ++i) {
+    const std::u16string pattern = generator.Next();
+    differences += differ.Check(pattern, letters);
+    differences += differ.Check(pattern, lines);
+  }
+  EXPECT_EQ(differences, 0);
+  // Patterns too slow for the reference are left early; they must stay rare, or the test
+  // would compare little.
+  EXPECT_LT(differ.abandoned, kPatterns / 50);
+}
+
+}  // namespace

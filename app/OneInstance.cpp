@@ -154,18 +154,20 @@ COneInstance::Claim COneInstance::ClaimOrHandOver(const QStringList& names, int 
       QByteArray requests = Request(kIsMeMessage, 0, {});
       for (const QString& name : names) requests += Request(kCopyDataMessage, kCopyDataTag, Utf16Le(name));
       client_->write(requests);
-      while (client_->bytesToWrite() > 0 && client_->waitForBytesWritten(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))))
-        ;
+      const auto remaining = [&deadline] { return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)); };
+      while (client_->bytesToWrite() > 0 && client_->waitForBytesWritten(remaining())) {
+      }
       queued_ = client_->bytesToWrite() == 0 && client_->state() == QLocalSocket::ConnectedState;
 
       const qint64 expected = 4 * (names.size() + 1);
       while (client_->bytesAvailable() < expected && client_->state() == QLocalSocket::ConnectedState &&
              !deadline.hasExpired()) {
-        client_->waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+        client_->waitForReadyRead(remaining());
       }
       if (client_->bytesAvailable() >= expected) {
         const QByteArray answers = client_->read(expected);
-        if (qFromLittleEndian<quint32>(answers.constData()) == 0) return TryLock() && Listen() ? Claim::Primary : Claim::Unowned;
+        if (qFromLittleEndian<quint32>(answers.constData()) == 0)
+          return TryLock() && Listen() ? Claim::Primary : Claim::Unowned;
         for (qsizetype i = 0; i < names.size(); ++i)
           if (qFromLittleEndian<quint32>(answers.constData() + 4 * (i + 1)) == 0) refused_ << names[i];
         return refused_.isEmpty() ? Claim::HandedOver : Claim::Refused;
@@ -176,7 +178,10 @@ COneInstance::Claim COneInstance::ClaimOrHandOver(const QStringList& names, int 
         return Listen() ? Claim::Primary : Claim::Unowned;
       }
       if (deadline.hasExpired()) return Claim::Busy;
-      continue;  // it closed the connection but lives: ask again
+      // It closed the connection but lives (shutting down, or it refused this peer): ask again
+      // in a moment.
+      QThread::msleep(100);
+      continue;
     }
     // Nobody listens: the socket is stale unless a live process holds the lock (an editor
     // starting up, or too busy to accept).

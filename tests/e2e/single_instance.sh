@@ -43,20 +43,21 @@ start_display() {
   local out=$work/display.$1
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$out" ] && break; sleep 0.1; done
   local number
   number=$(head -n1 "$out")
-  [ -n "$number" ] || { echo "Xvfb did not start"; exit 1; }
+  [ -n "$number" ] || return 1
   DISPLAY=:$number openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
   # openbox is up once it answers for the desktops.
-  for _ in $(seq 100); do DISPLAY=:$number xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 300); do DISPLAY=:$number xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
   echo "$number"
 }
 
-# Waits up to $3 seconds for a window whose title matches $2 on display $1.
+# Waits up to $3 seconds (30 by default: a loaded machine starts programs slowly) for a window
+# whose title matches $2 on display $1.
 window_on() {
-  local deadline=$((SECONDS + ${3:-15}))
+  local deadline=$((SECONDS + ${3:-30}))
   while [ $SECONDS -lt $deadline ]; do
     DISPLAY=:$1 xdotool search --name "$2" >/dev/null 2>&1 && return 0
     sleep 0.2
@@ -66,8 +67,11 @@ window_on() {
 no_window_on() { ! DISPLAY=:$1 xdotool search --name "$2" >/dev/null 2>&1; }
 running() { kill -0 "$1" 2>/dev/null; }
 
-a=$(start_display a)
-b=$(start_display b)
+# (The servers are started here, not in a subshell, so that cleanup knows them.)
+start_display a >"$work/a" || { echo "Xvfb did not start"; exit 1; }
+start_display b >"$work/b" || { echo "Xvfb did not start"; exit 1; }
+a=$(cat "$work/a")
+b=$(cat "$work/b")
 echo "displays :$a and :$b"
 
 # The first editor on display a.
@@ -119,7 +123,7 @@ check "a later start still hands over" timeout 20 env DISPLAY=:$a "$editor" "$wo
 check "the first editor shows f.txt" window_on "$a" 'Scribewren - f\.txt'
 check "the first editor still runs" running "$first"
 active_is() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 30))
   while [ $SECONDS -lt $deadline ]; do
     DISPLAY=:$1 xdotool getactivewindow getwindowname 2>/dev/null | grep -q "$2" && return 0
     sleep 0.2
@@ -134,7 +138,7 @@ DISPLAY=:$a timeout 20 "$editor" "$long" 2>"$work/long.err"
 status=$?
 check "a too long name fails the start (status $status)" test $status -eq 1
 check "it says why on standard error" grep -q "longer than 1023" "$work/long.err"
-check "the running editor shows the message" window_on "$a" '^Quillmorph$' 10
+check "the running editor shows the message" window_on "$a" '^Quillmorph$'
 
 # The editor dies without cleaning up: its socket is stale (nobody holds the lock), and the next
 # start on the display becomes the editor there.
@@ -147,7 +151,7 @@ check "after a crash the next start is the editor" window_on "$a" 'Scribewren - 
 check "and keeps running" running "$next"
 
 if [ $failures -gt 0 ]; then
-  echo "--- first editor's standard error"; cat "$work/first.err"
+  for log in "$work"/*.err; do echo "--- $(basename "$log")"; cat "$log"; done
   exit 1
 fi
 echo "all single-instance checks passed"

@@ -83,7 +83,10 @@ BatchRunOutcome RunBatchTask(const BatchRunRequest& request, const BatchRunProgr
     }
     if (progress) progress(i, n, path);
     BatchFileResult r = StageBatchFile(manager, path, request.choice, options, group, i);
-    if (r.reason == SkipReason::TimedOut && cancel.load()) r = NotReached(path);
+    if (r.reason == SkipReason::TimedOut && cancel.load()) {
+      r = NotReached(path);
+      r.reason = SkipReason::Interrupted;
+    }
     if (r.reason == SkipReason::RejectedPattern) report.stopped = true;
     if (request.keepDiffs) {
       std::string diff;

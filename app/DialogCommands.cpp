@@ -176,14 +176,16 @@ void CDialogCommands::UndoLastBatchRun() {
     return;
   std::optional<UndoReport> result;
   std::string error;
+  JournalAccess access;
   RunBusyTask(frame_, {QStringLiteral("Undoing the last batch run..."),
-                       [&](const std::atomic<bool>&) { result = UndoLastRun(DefaultJournalDirectory(), &error); },
+                       [&](const std::atomic<bool>&) { result = UndoLastRun(DefaultJournalDirectory(), &error, &access); },
                        {}, false});
+  QString details;
+  for (const std::string& note : access.notes) details += QString::fromStdString(note) + u'\n';
   if (!result) {
-    report(QStringLiteral("Nothing was undone: %1").arg(QString::fromStdString(error)), {});
+    report(QStringLiteral("Nothing was undone: %1").arg(QString::fromStdString(error)), details);
     return;
   }
-  QString details;
   std::vector<std::filesystem::path> restored;
   for (const std::filesystem::path& file : result->restored) {
     details += QStringLiteral("restored: %1\n").arg(FromPath(file));
@@ -192,10 +194,24 @@ void CDialogCommands::UndoLastBatchRun() {
   for (const auto& [file, reason] : result->leftAlone)
     details += QStringLiteral("left alone: %1: %2\n").arg(FromPath(file), QString::fromStdString(reason));
   QString text = QStringLiteral("%1 restored, %2 left alone").arg(result->restored.size()).arg(result->leftAlone.size());
-  if (!result->leftAlone.empty())
+  if (!result->complete)
     text += QStringLiteral("\nThe files left alone keep their present content; the run stays the one to undo "
                            "until they are restored.");
   const QString note = OpenDocumentsNote(restored);
   if (!note.isEmpty()) text += u'\n' + note;
   report(text, details);
+  if (result->complete) return;
+
+  // The run stays in the way of the runs before it until the user lets it go.
+  if (!confirm(QStringLiteral("Give up undoing the rest of this run?\nIts files left alone keep their present "
+                              "content, and the next undo goes on to the run before it.")))
+    return;
+  std::optional<GiveUpReport> gaveUp;
+  RunBusyTask(frame_, {QStringLiteral("Giving up the last batch run..."),
+                       [&](const std::atomic<bool>&) { gaveUp = GiveUpLastRun(DefaultJournalDirectory(), &error); },
+                       {}, false});
+  if (gaveUp)
+    report(QStringLiteral("The run was given up; %1 of its files were not restored.").arg(gaveUp->notRestored), {});
+  else
+    report(QStringLiteral("The run could not be given up: %1").arg(QString::fromStdString(error)), {});
 }

@@ -45,15 +45,23 @@ const char* EditorVersionLine() {
 
 namespace {
 
-bool HasPlatformArgument(int argc, const char* const* argv) {
+// Qt's own option NAME given as -NAME or --NAME, with its value after a space or "=".
+bool HasQtOption(int argc, const char* const* argv, const char* name) {
+  const size_t length = std::strlen(name);
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
-        std::strncmp(argv[i], "-platform=", 10) == 0 ||
-        std::strncmp(argv[i], "--platform=", 11) == 0)
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--") == 0) break;
+    if (arg[0] != '-') continue;
+    arg += arg[1] == '-' ? 2 : 1;
+    if (std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '='))
       return true;
   }
   return false;
+}
+
+// -platform chooses the platform; -display names the X11 display.
+bool HasPlatformArgument(int argc, const char* const* argv) {
+  return HasQtOption(argc, argv, "platform") || HasQtOption(argc, argv, "display");
 }
 
 }  // namespace

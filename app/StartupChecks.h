@@ -23,8 +23,8 @@ inline constexpr char kNoDisplayMessage[] =
     "quillmorph: no display found; set DISPLAY or WAYLAND_DISPLAY, or use qmorph for the "
     "command-line work";
 
-// True when Qt has a platform to try: a display variable, QT_QPA_PLATFORM, or a -platform
-// argument. Without any of them Qt's default platform cannot start.
+// True when Qt has a platform to try: a display variable, QT_QPA_PLATFORM, or a -platform or
+// -display argument. Without any of them Qt's default platform cannot start.
 bool HasDisplayToTry(int argc, const char* const* argv, const EnvironmentLookup& env);
 
 // The platform to ask Qt for when only a Wayland display is named: Qt's default platform is

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <cstdlib>
@@ -137,8 +138,8 @@ void ScrollOnePage(benchmark::State& state, bool big) {
   }
 }
 
-// One character typed in the middle of the closing block comment, as typing does it: the
-// store takes it, the layout follows, and the paint recolours from the top row.
+// One character typed in the middle of the closing block comment, through the view's key
+// handling: the store takes it, the layout follows, and the paint recolours from the top row.
 void TypeInComment(benchmark::State& state, bool big) {
   OpenView open(Units(big));
   CColorString& s = open.doc->text;
@@ -146,20 +147,24 @@ void TypeInComment(benchmark::State& state, bool big) {
   open.Bar().setValue(std::min(open.Bar().maximum(), line - 20));
   open.Paint();
   const int32_t at = s.LineStart(line) + 10;
-  CLayoutModel& layout = open.view->Layout();
+  auto press = [&](Qt::Key key, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(open.view.get(), &event);
+  };
   // The first edit of a freshly loaded text grows the text's and the colour arrays' storage
   // once (a copy of the whole text); what is measured is every keystroke after that.
-  s.InsertChar(at, u'x');
-  s.Erase(at, 1);
+  open.view->SetSelection(at, at, at);
+  press(Qt::Key_X, QStringLiteral("x"));
+  press(Qt::Key_Backspace, QString());
+  open.Paint();
   for (auto _ : state) {
-    s.InsertChar(at, u'x');
-    layout.OnInsert(open.view->Text(), at, u"x");
-    layout.layoutChanged = true;
+    press(Qt::Key_X, QStringLiteral("x"));
     open.Paint();
     state.PauseTiming();
-    if (s.foreColors.Get(static_cast<size_t>(at)) == 0) state.SkipWithError("the typed character is not coloured");
-    layout.OnErase(open.view->Text(), at, 1);
-    s.Erase(at, 1);
+    if (s.GetChar(at) != u'x' || s.foreColors.Get(static_cast<size_t>(at)) == 0)
+      state.SkipWithError("the typed character is not there or not coloured");
+    press(Qt::Key_Backspace, QString());
+    open.Paint();
     state.ResumeTiming();
   }
 }

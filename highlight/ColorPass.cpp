@@ -6,7 +6,6 @@
 
 #include "core/ColorString.h"
 #include "highlight/HighlightDefinition.h"
-#include "highlight/TokenExtent.h"
 
 namespace {
 
@@ -92,6 +91,8 @@ void CColorPass::ColorPass(int32_t argument) {
   int32_t h = s.LineStart(startLine);
   ResetColors(h, E);
 
+  commentMemos_.assign(s.comments.size(), EndSearchMemo{});
+  quoteMemos_.assign(s.quotes.size(), QuoteMemo{});
   int32_t S = h;
   while (h < E) {
     while (h < E && IsSeparator(text[static_cast<size_t>(h)])) ++h;
@@ -107,12 +108,13 @@ void CColorPass::ColorPass(int32_t argument) {
     int32_t M = -1;
     bool found = false;
     if (h < n) {
-      for (const auto& c : s.comments) {
-        if (!StartsAt(text, static_cast<size_t>(h), c->startText) && !StartsAt(text, static_cast<size_t>(h), c->endText))
+      for (size_t k = 0; k < s.comments.size(); ++k) {
+        const CCommentInfo& c = *s.comments[k];
+        if (!StartsAt(text, static_cast<size_t>(h), c.startText) && !StartsAt(text, static_cast<size_t>(h), c.endText))
           continue;
-        const TokenExtent x = FindComment(text, *c, s.quotes, h);
+        const TokenExtent x = FindComment(text, c, s.quotes, h, &commentMemos_[k]);
         if (!x.found()) continue;
-        SetFore(x.start, x.length, c->color);
+        SetFore(x.start, x.length, c.color);
         s.colorFrontier = h = x.end() - 1;
         M = x.start;
         found = true;
@@ -154,13 +156,14 @@ void CColorPass::ColorSegment(int32_t from, int32_t to) {
   while (t < to) {
     bool found = false;
     int32_t next = t;
-    for (const auto& q : store_.quotes) {
+    for (size_t k = 0; k < store_.quotes.size(); ++k) {
+      const CQuoteInfo& q = *store_.quotes[k];
       int32_t looked = t;
-      const TokenExtent x = FindQuote(text, *q, t, &looked);
+      const TokenExtent x = FindQuote(text, q, t, &looked, &quoteMemos_[k]);
       next = std::max(next, looked);
       if (!x.found()) continue;
       ColorKeywords(o, x.start);
-      SetFore(x.start, x.length, q->color);
+      SetFore(x.start, x.length, q.color);
       t = o = x.end();
       found = true;
       break;

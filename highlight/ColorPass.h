@@ -17,8 +17,10 @@
 // Tests: tests/highlight/ColorPassTest.cpp.
 
 #include <cstdint>
+#include <vector>
 
 #include "highlight/SearchHitMarker.h"
+#include "highlight/TokenExtent.h"
 
 class CColorString;
 
@@ -45,4 +47,7 @@ private:
 
   CColorString& store_;
   SearchHitMarker hits_;
+  // What the running pass learnt about each comment and quote rule (TokenExtent.h).
+  std::vector<EndSearchMemo> commentMemos_;
+  std::vector<QuoteMemo> quoteMemos_;
 };

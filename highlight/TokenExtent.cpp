@@ -2,6 +2,8 @@
 
 #include "regex/CharClass.h"
 
+#include <algorithm>
+
 using qmregex::WideClassTable;
 
 bool IsSeparator(char16_t c) {
@@ -16,6 +18,43 @@ bool IsKeywordChar(char16_t c) {
 namespace {
 
 constexpr std::u16string_view kLineFeed = u"\n";
+
+enum class EndScan { Found, LineEnded, TextEnded };
+
+// Searches for e from i, a backslash hiding itself and the unit after it (except as the last
+// unit), stopping at a line feed when stopAtLineEnd. *at receives where e begins or where the
+// search stopped. A fruitless search is remembered in *memo, and one that falls into step with
+// the remembered one ends as that did.
+EndScan ScanForEnd(std::u16string_view text, std::u16string_view e, size_t i, bool stopAtLineEnd,
+                   EndSearchMemo* memo, size_t* at) {
+  const size_t n = text.size();
+  const size_t start = i;
+  while (i < n) {
+    if (memo && memo->Knows(text, i)) {
+      memo->from = std::min(memo->from, start);
+      *at = memo->to;
+      return memo->to < n ? EndScan::LineEnded : EndScan::TextEnded;
+    }
+    if (text[i] == u'\\' && i + 1 < n) {
+      i += 2;
+      continue;
+    }
+    if (StartsAt(text, i, e)) {
+      *at = i;
+      return EndScan::Found;
+    }
+    if (stopAtLineEnd && text[i] == u'\n') break;
+    ++i;
+  }
+  *at = std::min(i, n);
+  if (memo) *memo = EndSearchMemo{start, *at};
+  return *at < n ? EndScan::LineEnded : EndScan::TextEnded;
+}
+
+size_t SkipSeparators(std::u16string_view text, size_t p) {
+  while (p < text.size() && IsSeparator(text[p])) ++p;
+  return p;
+}
 
 // The start of the logical line that holds pos - 1: back to the previous LF, except an LF
 // (or CR LF) that follows a backslash, which continues the line.
@@ -46,7 +85,7 @@ size_t LeftmostQuoteStart(std::u16string_view text, size_t from, size_t to, cons
 }  // namespace
 
 TokenExtent FindComment(std::u16string_view text, const CCommentInfo& c, const QuoteRules& quotes,
-                        int32_t pos) {
+                        int32_t pos, EndSearchMemo* memo) {
   const std::u16string_view s = c.startText;
   const std::u16string_view e = c.endText;
   const size_t n = text.size();
@@ -54,15 +93,9 @@ TokenExtent FindComment(std::u16string_view text, const CCommentInfo& c, const Q
   const auto p = static_cast<size_t>(pos);
 
   if (StartsAt(text, p, s)) {
-    size_t i = p + s.size();
-    while (i < n) {
-      if (text[i] == u'\\' && i + 1 < n) {
-        i += 2;
-        continue;
-      }
-      if (StartsAt(text, i, e)) return {pos, static_cast<int32_t>(i + e.size() - p)};
-      ++i;
-    }
+    size_t at = 0;
+    if (ScanForEnd(text, e, p + s.size(), false, memo, &at) == EndScan::Found)
+      return {pos, static_cast<int32_t>(at + e.size() - p)};
     if (e == kLineFeed) return {pos, static_cast<int32_t>(n - p)};
     return {};  // an unclosed block comment is not coloured
   }
@@ -88,36 +121,36 @@ TokenExtent FindComment(std::u16string_view text, const CCommentInfo& c, const Q
   }
 }
 
-TokenExtent FindQuote(std::u16string_view text, const CQuoteInfo& q, int32_t pos, int32_t* firstNonSeparator) {
+TokenExtent FindQuote(std::u16string_view text, const CQuoteInfo& q, int32_t pos, int32_t* firstNonSeparator,
+                      QuoteMemo* memo) {
   const std::u16string_view s = q.startText;
   const std::u16string_view e = q.endText;
   const size_t n = text.size();
-  size_t p = pos < 0 ? 0 : static_cast<size_t>(pos);
-  bool first = true;
-  while (true) {
-    while (p < n && IsSeparator(text[p])) ++p;
-    if (first && firstNonSeparator) *firstNonSeparator = static_cast<int32_t>(p);
-    first = false;
-    if (s.empty() || e.empty() || !StartsAt(text, p, s)) return {};
-    size_t i = p + s.size();
-    bool lineEnded = false;
-    while (i < n) {
-      if (text[i] == u'\\' && i + 1 < n) {
-        i += 2;
-        continue;
-      }
-      if (StartsAt(text, i, e)) return {static_cast<int32_t>(p), static_cast<int32_t>(i + e.size() - p)};
-      if (text[i] == u'\n') {
-        lineEnded = true;
-        break;
-      }
-      ++i;
+  size_t p = SkipSeparators(text, pos < 0 ? 0 : static_cast<size_t>(pos));
+  if (firstNonSeparator) *firstNonSeparator = static_cast<int32_t>(p);
+  if (s.empty() || e.empty()) return {};
+  const size_t chainStart = p;
+  auto fail = [&](size_t last) -> TokenExtent {
+    if (memo) {
+      memo->chainFrom = chainStart;
+      memo->chainTo = last;
     }
-    if (!lineEnded) {
-      if (e == kLineFeed) return {static_cast<int32_t>(p), static_cast<int32_t>(n - p)};
-      return {};
+    return {};
+  };
+  while (true) {
+    if (memo && p >= memo->chainFrom && p <= memo->chainTo) return fail(memo->chainTo);
+    if (!StartsAt(text, p, s)) return fail(p);
+    size_t at = 0;
+    switch (ScanForEnd(text, e, p + s.size(), true, memo ? &memo->end : nullptr, &at)) {
+      case EndScan::Found:
+        return {static_cast<int32_t>(p), static_cast<int32_t>(at + e.size() - p)};
+      case EndScan::TextEnded:
+        if (e == kLineFeed) return {static_cast<int32_t>(p), static_cast<int32_t>(n - p)};
+        return fail(p);
+      case EndScan::LineEnded:
+        break;
     }
     // Tried once more one position on, which finds a quote only when its start text repeats.
-    ++p;
+    p = SkipSeparators(text, p + 1);
   }
 }

@@ -23,6 +23,8 @@
 //              at 127 code units; the value wraps around at the ends of the 32-bit range.
 //   groups     a back-reference sees only group positions of the path being tried; positions
 //              of abandoned alternatives are forgotten.
+//   (a|\1)*    a pass through a repeated group that takes nothing (only a back-reference to
+//              an empty or unset group can) ends the loop; the group reports that pass.
 //   templates  a template that fails to compile (too big, braces nested too deeply) makes
 //              ReplaceAll refuse to run instead of deleting every match.
 

@@ -305,21 +305,34 @@ TEST_F(BatchDlgTest, PreviewUntickRunAndUndoFromTheMenu) {
   EXPECT_EQ(Control<QListWidget>(dialog.get(), 1044)->count(), 1);
   dialog->close();
 
-  // The undo keeps a file changed since the run as it is, and says so.
+  // The undo keeps a file changed since the run as it is, and says so; the run stays the one to
+  // undo until the user gives it up.
   dir_.Write("tree/sub/d.txt", "edited by hand\n");
   CDialogCommands* commands = frame_->findChild<CDialogCommands*>();
-  QString question, text, details;
-  commands->confirm = [&](const QString& q) { question = q; return true; };
+  QStringList questions;
+  bool giveUp = false;
+  QString text, details;
+  commands->confirm = [&](const QString& q) {
+    questions << q;
+    return !q.startsWith("Give up") || giveUp;
+  };
   commands->report = [&](const QString& t, const QString& dt) { text = t; details = dt; };
   frame_->Action(cmd::UndoBatchRun)->trigger();
-  EXPECT_TRUE(question.startsWith("Undo the last batch run?"));
+  ASSERT_EQ(questions.size(), 2);
+  EXPECT_TRUE(questions[0].startsWith("Undo the last batch run?"));
+  EXPECT_TRUE(questions[1].startsWith("Give up undoing the rest of this run?"));
   EXPECT_TRUE(text.startsWith("1 restored, 1 left alone")) << text.toStdString();
   EXPECT_TRUE(details.contains("restored: " + Q(a)));
   EXPECT_TRUE(details.contains("left alone: " + Q(d)));
   EXPECT_EQ(TempDir::Read(a), "hello a\n");
   EXPECT_EQ(TempDir::Read(d), "edited by hand\n");
 
-  // With no run left the user is told so.
+  // Kept: the next undo works on the same run. Given up: there is nothing left to undo.
+  giveUp = true;
+  frame_->Action(cmd::UndoBatchRun)->trigger();
+  EXPECT_EQ(questions.size(), 4);
+  EXPECT_TRUE(text.startsWith("The run was given up; 1 of its files")) << text.toStdString();
+  EXPECT_EQ(TempDir::Read(d), "edited by hand\n");
   frame_->Action(cmd::UndoBatchRun)->trigger();
   EXPECT_TRUE(text.startsWith("Nothing was undone")) << text.toStdString();
 }

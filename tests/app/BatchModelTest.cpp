@@ -197,7 +197,7 @@ TEST(BatchRunTask, CancelStopsAtAFileBoundaryAndKeepsWhatWasWritten) {
     EXPECT_EQ(TempDir::Read(files[n]), expected);
     EXPECT_EQ(outcome.report.files[n].outcome, i < 2 ? FileOutcome::Changed : FileOutcome::Skipped);
     if (i >= 2) {
-      EXPECT_EQ(outcome.report.files[n].reason, SkipReason::NotReached);
+      EXPECT_EQ(outcome.report.files[n].reason, i == 2 ? SkipReason::Interrupted : SkipReason::NotReached);
     }
   }
   EXPECT_EQ(BatchSummaryText(outcome), "2 changed, 0 unchanged, 4 skipped (cancelled)");

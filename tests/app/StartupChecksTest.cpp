@@ -69,6 +69,9 @@ TEST(StartupChecks, DisplayAndPlatform) {
       {__LINE__, {}, {"-platform", "offscreen"}, true, ""},
       {__LINE__, {{"WAYLAND_DISPLAY", "w"}}, {"-platform", "xcb"}, true, ""},
       {__LINE__, {}, {"--platform=vnc"}, true, ""},
+      {__LINE__, {{"WAYLAND_DISPLAY", "w"}}, {"-display", ":1"}, true, ""},
+      {__LINE__, {}, {"--display=:1"}, true, ""},
+      {__LINE__, {}, {"-platformx", "-displays", "platform"}, false, ""},
       // A file named after "--" is not an option.
       {__LINE__, {}, {"--", "-platform"}, false, ""},
   };

@@ -452,7 +452,11 @@ TEST(DifferentialTest, RandomPatternsOnEveryShortSubject) {
   PatternGenerator generator(20240917u);
   Differ differ;
   int differences = 0;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kPatterns = 300;  // the sanitizer build runs this some twenty times slower
+#else
   constexpr int kPatterns = 2000;
+#endif
   for (int i = 0; i < kPatterns; ++i) {
     const std::u16string pattern = generator.Next();
     differences += differ.Check(pattern, letters);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include "core/ScribewrenDoc.h"
 #include "highlight/HighlightDefinitions.h"
@@ -102,6 +103,32 @@ TEST_F(HighlightPaintTest, ColoursFollowScrollingIntoALongComment) {
   const QImage end = Render();
   const int32_t lastCode = doc_->text.LineCount() - 2 - view_->Layout().topRow;
   EXPECT_GT(Count(end, Cells(0, 3, lastCode), kBlue), 5);
+}
+
+TEST_F(HighlightPaintTest, TypedTextTakesItsColoursAtTheNextPaint) {
+  Make(u"int a;\n/* note */\nint b;");
+  Render();
+  const CColorString& store = doc_->text;
+  auto fore = [&](int32_t pos) { return store.foreColors.Get(static_cast<size_t>(pos)); };
+  // Typed inside the comment: comment colour, not keyword colour.
+  view_->SetSelection(12, 12, 12);
+  QTest::keyClicks(view_.get(), QStringLiteral(" int"));
+  ASSERT_EQ(store.Text(), u"int a;\n/* no intte */\nint b;");
+  Render();
+  for (int32_t pos = 13; pos < 16; ++pos) EXPECT_EQ(fore(pos), kGreen) << pos;
+  // A comment typed before the last line's keyword: unclosed it colours nothing, closed it is
+  // a comment and the keyword after it is still one.
+  const int32_t last = store.LineStart(2);
+  EXPECT_EQ(fore(last), kBlue);
+  view_->SetSelection(last, last, last);
+  QTest::keyClicks(view_.get(), QStringLiteral("/*"));
+  Render();
+  EXPECT_EQ(fore(last), 0u);
+  EXPECT_EQ(fore(last + 2), kBlue);
+  QTest::keyClicks(view_.get(), QStringLiteral("*/"));
+  Render();
+  EXPECT_EQ(fore(last), kGreen);
+  EXPECT_EQ(fore(last + 4), kBlue);
 }
 
 TEST_F(HighlightPaintTest, ModeZeroRemovesTheColours) {

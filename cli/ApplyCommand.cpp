@@ -27,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +35,8 @@
 #include "batch/FileInfoArray.h"
 #include "batch/RunJournal.h"
 #include "cli/ApplyOptions.h"
+#include "cli/CommandLine.h"
+#include "cli/FileCollection.h"
 #include "cli/Interruption.h"
 #include "cli/QuotedName.h"
 #include "cli/UnifiedDiff.h"
@@ -218,42 +219,6 @@ int RunFilter(const Context& c) {
   return 0;
 }
 
-struct Item {
-  fs::path path;
-  std::string problem;  // non-empty: reported as unreadable without being processed
-};
-
-std::vector<Item> CollectFiles(const ApplyOptions& o) {
-  std::vector<Item> items;
-  std::set<fs::path> seen;  // a file reached twice (two masks, two names) is processed once
-  auto add = [&](const fs::path& p) {
-    std::error_code ec;
-    fs::path key = fs::weakly_canonical(p, ec);
-    if (ec) key = p;
-    if (seen.insert(key).second) items.push_back({p, {}});
-  };
-  for (const std::string& arg : o.paths) {
-    fs::path p(arg);
-    std::error_code ec;
-    fs::file_status st = fs::status(p, ec);
-    if (fs::is_directory(st)) {
-      CFileInfoArray files;
-      files.AddDirMasks(p, o.mask, o.recurse);
-      for (const CFileInfo& f : files) add(f.path);
-      // A folder that cannot be read is a part of the tree the run did not do.
-      for (const auto& [folder, err] : files.UnreadableFolders())
-        items.push_back({folder, std::strerror(err)});
-    } else if (fs::is_regular_file(st)) {
-      add(p);
-    } else if (ec && ec != std::errc::no_such_file_or_directory) {
-      items.push_back({p, ec.message()});  // a link loop, a folder without permission ...
-    } else {
-      items.push_back({p, !fs::exists(st) ? "no such file" : "not a regular file"});
-    }
-  }
-  return items;
-}
-
 bool IsFailure(const BatchFileResult& r) {
   if (r.outcome != FileOutcome::Skipped) return false;
   switch (r.reason) {
@@ -294,7 +259,7 @@ std::unique_ptr<CRunJournal> BeginJournal(const ApplyOptions& o, int& status) {
 
 int RunFiles(const Context& c) {
   const ApplyOptions& o = c.options;
-  std::vector<Item> items = CollectFiles(o);
+  const std::vector<CollectedFile> items = CollectFiles(o.paths, {o.mask, o.recurse, false});
   const std::size_t n = items.size();
 
   std::unique_ptr<CRunJournal> journal;
@@ -436,11 +401,7 @@ int RunFiles(const Context& c) {
 int RunApplyCommand(const std::vector<std::string>& args) {
   std::string error;
   std::optional<ApplyOptions> options = ParseApplyOptions(args, error);
-  if (!options) {
-    std::fprintf(stderr, "qmorph apply: %s\nTry 'qmorph apply --help' for more information.\n",
-                 error.c_str());
-    return 2;
-  }
+  if (!options) return UsageError("apply", error);
   if (options->help) {
     std::fputs(kApplyUsage, stdout);
     return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/EncodingNames.h"
 #include "core/AtomicFile.h"
 #include "core/TextDecoder.h"
@@ -19,7 +20,7 @@ namespace {
 
 void PrintHelp() {
   std::printf(
-      "Usage: qmorph convert [--from ENC] --to ENC [INPUT [OUTPUT]]\n"
+      "Usage: qmorph convert [--from=ENC] --to=ENC [INPUT [OUTPUT]]\n"
       "Convert text between encodings the way the editor opens and saves it: INPUT is decoded\n"
       "in the encoding detected (or the one given with --from), then written in the encoding\n"
       "given with --to, with its byte-order mark where it has one. Without INPUT, or with -,\n"
@@ -36,12 +37,6 @@ void PrintHelp() {
       EncodingNameList());
 }
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "qmorph convert: %s\nTry 'qmorph convert --help' for more information.\n",
-               message.c_str());
-  return 2;
-}
-
 struct Options {
   std::optional<TextEncoding> from;
   std::optional<TextEncoding> to;
@@ -49,49 +44,40 @@ struct Options {
   std::vector<std::string> files;
 };
 
+enum Id { kFrom, kTo, kAllowLoss, kHelp };
+
+constexpr CliOption kOptions[] = {
+    {"from", 'f', CliOption::Required, kFrom},
+    {"to", 't', CliOption::Required, kTo},
+    {"allow-loss", 0, CliOption::None, kAllowLoss},
+    {"help", 'h', CliOption::None, kHelp},
+};
+
 // Parses the arguments; returns -1 to go on, or the exit status.
 int Parse(const std::vector<std::string>& args, Options& o) {
-  bool endOfOptions = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (endOfOptions || a == "-" || a.empty() || a[0] != '-') {
-      o.files.push_back(a);
-      continue;
+  std::string error;
+  std::optional<CliCommandLine> line = ParseCommandLine(args, kOptions, error);
+  if (!line) return UsageError("convert", error);
+  for (const CliGivenOption& given : line->options) {
+    switch (given.id) {
+      case kHelp:
+        PrintHelp();
+        return 0;
+      case kAllowLoss:
+        o.allowLoss = true;
+        break;
+      default: {
+        std::optional<TextEncoding> e = ParseEncodingName(given.values[0]);
+        if (!e)
+          return UsageError("convert", "unknown encoding '" + given.values[0] + "' (use one of: " +
+                                           EncodingNameList() + ")");
+        (given.id == kFrom ? o.from : o.to) = e;
+      }
     }
-    if (a == "--") {
-      endOfOptions = true;
-      continue;
-    }
-    if (a == "-h" || a == "--help") {
-      PrintHelp();
-      return 0;
-    }
-    if (a == "--allow-loss") {
-      o.allowLoss = true;
-      continue;
-    }
-    std::string name, value;
-    bool hasValue = false;
-    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
-      name = a.substr(0, a.find('='));
-      value = a.substr(a.find('=') + 1);
-      hasValue = true;
-    } else {
-      name = a;
-    }
-    bool isFrom = name == "-f" || name == "--from";
-    bool isTo = name == "-t" || name == "--to";
-    if (!isFrom && !isTo) return Usage("unknown option '" + a + "'");
-    if (!hasValue) {
-      if (i + 1 >= args.size()) return Usage("option '" + name + "' needs an encoding");
-      value = args[++i];
-    }
-    std::optional<TextEncoding> e = ParseEncodingName(value);
-    if (!e) return Usage("unknown encoding '" + value + "' (use one of: " + EncodingNameList() + ")");
-    (isFrom ? o.from : o.to) = e;
   }
-  if (!o.to) return Usage("no target encoding: give --to ENC");
-  if (o.files.size() > 2) return Usage("too many files");
+  o.files = std::move(line->operands);
+  if (!o.to) return UsageError("convert", "no target encoding: give --to ENC");
+  if (o.files.size() > 2) return UsageError("convert", "too many files");
   return -1;
 }
 

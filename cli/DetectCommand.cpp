@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/EncodingNames.h"
 #include "core/TextDecoder.h"
 #include "core/Utf.h"
@@ -25,27 +27,16 @@ void PrintHelp() {
 }  // namespace
 
 int RunDetectCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  bool endOfOptions = false;
-  for (const std::string& a : args) {
-    if (!endOfOptions && (a == "-h" || a == "--help")) {
-      PrintHelp();
-      return 0;
-    }
-    if (!endOfOptions && a == "--") {
-      endOfOptions = true;
-    } else if (!endOfOptions && a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "qmorph detect: unknown option '%s'\nTry 'qmorph detect --help' for more information.\n",
-                   a.c_str());
-      return 2;
-    } else {
-      files.push_back(a);
-    }
+  static constexpr CliOption kOptions[] = {{"help", 'h', CliOption::None, 0}};
+  std::string error;
+  std::optional<CliCommandLine> line = ParseCommandLine(args, kOptions, error);
+  if (!line) return UsageError("detect", error);
+  if (!line->options.empty()) {
+    PrintHelp();
+    return 0;
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "qmorph detect: no file given\nTry 'qmorph detect --help' for more information.\n");
-    return 2;
-  }
+  const std::vector<std::string>& files = line->operands;
+  if (files.empty()) return UsageError("detect", "no file given");
   int status = 0;
   for (const std::string& file : files) {
     std::string bytes;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/EncodingNames.h"
 #include "cli/FindCursor.h"
 #include "cli/JsonText.h"
@@ -51,7 +52,7 @@ void PrintHelp() {
       "                        code units from the start of the text) of the match and of\n"
       "                        every group that took part\n"
       "      --encoding=ENC    the encoding of the files (default: auto, detect it)\n"
-      "      --time-limit=SEC  stop searching after SEC seconds (default: no limit)\n"
+      "      --time-limit=SECONDS  stop searching after SECONDS (also --timeout)\n"
       "  -h, --help            display this help and exit\n\n"
       "The matches of one pattern are those a replace with it would change: left to right,\n"
       "without overlap; an empty match is not taken again where the previous match ended.\n"
@@ -65,11 +66,7 @@ void PrintHelp() {
       EncodingNameList());
 }
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "qmorph find: %s\nTry 'qmorph find --help' for more information.\n",
-               message.c_str());
-  return kTrouble;
-}
+int Usage(const std::string& message) { return UsageError("find", message); }
 
 struct Query {
   std::string source;  // as given on the command line, for messages
@@ -84,70 +81,56 @@ struct Options {
   double timeLimit = 0;
 };
 
-// Splits "--name=value" and "-eVALUE"; takes the value from the next argument otherwise.
-// Returns false when the value is missing.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-               std::string& value) {
-  const std::string& a = args[i];
-  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0) {
-    // A long option takes its value after '='; a short one right after its letter.
-    value = a.substr(name.size() + (name.size() > 2 ? 1 : 0));
-    return true;
-  }
-  if (i + 1 >= args.size()) return false;
-  value = args[++i];
-  return true;
-}
+enum Id { kRegexp, kPlain, kJson, kEncoding, kTimeout, kHelp };
 
-bool HasPrefix(const std::string& a, const std::string& name) {
-  return a == name || (a.size() > name.size() && a.compare(0, name.size(), name) == 0 &&
-                       (name.size() == 2 || a[name.size()] == '='));
-}
+constexpr CliOption kOptions[] = {
+    {"regexp", 'e', CliOption::Required, kRegexp},
+    {"plain", 0, CliOption::Required, kPlain},
+    {"json", 0, CliOption::None, kJson},
+    {"encoding", 0, CliOption::Required, kEncoding},
+    // apply calls the same limit --timeout; both spellings work in both commands.
+    {"time-limit", 0, CliOption::Required, kTimeout},
+    {"timeout", 0, CliOption::Required, kTimeout},
+    {"help", 'h', CliOption::None, kHelp},
+};
 
 // Parses the arguments; returns -1 to go on, or the exit status.
 int Parse(const std::vector<std::string>& args, Options& o) {
-  bool endOfOptions = false;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (endOfOptions || a == "-" || a.empty() || a[0] != '-') {
-      operands.push_back(a);
-      continue;
-    }
-    std::string value;
-    if (a == "--") {
-      endOfOptions = true;
-    } else if (a == "-h" || a == "--help") {
-      PrintHelp();
-      return kFound;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (HasPrefix(a, "-e") || HasPrefix(a, "--regexp")) {
-      const std::string name = a.rfind("--", 0) == 0 ? "--regexp" : "-e";
-      if (!TakeValue(args, i, name, value)) return Usage("option '" + name + "' needs a pattern");
-      o.queries.push_back({value, false});
-    } else if (HasPrefix(a, "--plain")) {
-      if (!TakeValue(args, i, "--plain", value)) return Usage("option '--plain' needs a text");
-      // An empty text would match at every position; apply refuses it too.
-      if (value.empty()) return Usage("the text of '--plain' is empty");
-      o.queries.push_back({value, true});
-    } else if (HasPrefix(a, "--encoding")) {
-      if (!TakeValue(args, i, "--encoding", value)) return Usage("option '--encoding' needs an encoding");
-      std::optional<TextEncoding> e = ParseEncodingName(value);
-      if (!e) return Usage("unknown encoding '" + value + "' (use one of: " + EncodingNameList() + ")");
-      o.encoding = *e;
-    } else if (HasPrefix(a, "--time-limit")) {
-      if (!TakeValue(args, i, "--time-limit", value)) return Usage("option '--time-limit' needs seconds");
-      char* end = nullptr;
-      errno = 0;
-      o.timeLimit = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != 0 || errno != 0 || !(o.timeLimit > 0) || o.timeLimit > 1e6) {
-        return Usage("invalid time limit '" + value + "'");
+  std::string error;
+  std::optional<CliCommandLine> line = ParseCommandLine(args, kOptions, error);
+  if (!line) return Usage(error);
+  for (const CliGivenOption& given : line->options) {
+    const std::string value = given.values.empty() ? std::string() : given.values[0];
+    switch (given.id) {
+      case kHelp:
+        PrintHelp();
+        return kFound;
+      case kJson:
+        o.json = true;
+        break;
+      case kRegexp:
+        o.queries.push_back({value, false});
+        break;
+      case kPlain:
+        // An empty text would match at every position; apply refuses it too.
+        if (value.empty()) return Usage("the text of '--plain' is empty");
+        o.queries.push_back({value, true});
+        break;
+      case kEncoding: {
+        std::optional<TextEncoding> e = ParseEncodingName(value);
+        if (!e) return Usage("unknown encoding '" + value + "' (use one of: " + EncodingNameList() + ")");
+        o.encoding = *e;
+        break;
       }
-    } else {
-      return Usage("unknown option '" + a + "'");
+      case kTimeout: {
+        std::optional<double> seconds = ParseSeconds(value);
+        if (!seconds) return Usage("invalid time limit '" + value + "'");
+        o.timeLimit = *seconds;
+        break;
+      }
     }
   }
+  std::vector<std::string>& operands = line->operands;
   size_t first = 0;
   if (o.queries.empty()) {
     if (operands.empty()) return Usage("no pattern given");

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "core/Utf.h"
 #include "settings/QuillmorphSettings.h"
 #include "settings/SettingsLocation.h"
@@ -26,21 +28,27 @@ void PrintFamily(const char* title, const std::vector<ListDescriptor>& lists) {
 }  // namespace
 
 int RunListsCommand(const std::vector<std::string>& args) {
+  enum Id { kIni, kHelp };
+  static constexpr CliOption kOptions[] = {
+      {"ini", 0, CliOption::Required, kIni},
+      {"help", 'h', CliOption::None, kHelp},
+  };
+  std::string error;
+  std::optional<CliCommandLine> line = ParseCommandLine(args, kOptions, error);
+  if (!line) return UsageError("lists", error);
+  if (!line->operands.empty()) return UsageError("lists", "unexpected argument '" + line->operands[0] + "'");
   std::filesystem::path ini;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-h" || args[i] == "--help") {
-      std::fputs("Usage: qmorph lists [--ini FILE]\n"
+  for (const CliGivenOption& given : line->options) {
+    if (given.id == kHelp) {
+      std::fputs("Usage: qmorph lists [--ini=FILE]\n"
                  "Print the defined plain lists (for -l N) and regular-expression lists (for\n"
-                 "-r N) of the settings file with their numbers, names and paths.\n",
+                 "-r N) of the settings file with their numbers, names and paths.\n\n"
+                 "      --ini=FILE  the settings file to read (default: the editor's)\n"
+                 "  -h, --help      display this help and exit\n",
                  stdout);
       return 0;
     }
-    if (args[i] == "--ini" && i + 1 < args.size()) {
-      ini = args[++i];
-      continue;
-    }
-    std::fprintf(stderr, "qmorph lists: unknown argument '%s'\n", args[i].c_str());
-    return 2;
+    ini = given.values[0];
   }
   const bool given = !ini.empty();
   if (!given) ini = SettingsFilePath();
@@ -50,7 +58,6 @@ int RunListsCommand(const std::vector<std::string>& args) {
     return 1;
   }
   QuillmorphSettings settings;
-  std::string error;
   if (!LoadSettings(ini, settings, &error)) {
     std::fprintf(stderr, "qmorph: cannot read the settings file: %s\n", error.c_str());
     return 1;

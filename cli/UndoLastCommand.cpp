@@ -2,11 +2,13 @@
 // each one only if it still holds what that run wrote; or, with --give-up, stops trying to.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/RunJournal.h"
 #include "batch/UndoRun.h"
+#include "cli/CommandLine.h"
 #include "cli/QuotedName.h"
 
 namespace {
@@ -35,26 +37,27 @@ void Note(const std::string& text) { std::fprintf(stderr, "qmorph: %s\n", text.c
 }  // namespace
 
 int RunUndoLastCommand(const std::vector<std::string>& args) {
+  enum Id { kGiveUp, kWait, kHelp };
+  static constexpr CliOption kOptions[] = {
+      {"give-up", 0, CliOption::None, kGiveUp},
+      {"wait", 0, CliOption::None, kWait},
+      {"help", 'h', CliOption::None, kHelp},
+  };
+  std::string error;
+  std::optional<CliCommandLine> line = ParseCommandLine(args, kOptions, error);
+  if (!line) return UsageError("undo-last", error);
+  if (!line->operands.empty())
+    return UsageError("undo-last", "unexpected argument '" + line->operands[0] + "'");
   bool giveUp = false, wait = false;
-  for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help") {
+  for (const CliGivenOption& given : line->options) {
+    if (given.id == kHelp) {
       PrintHelp();
       return 0;
     }
-    if (arg == "--give-up") {
-      giveUp = true;
-    } else if (arg == "--wait") {
-      wait = true;
-    } else {
-      std::fprintf(stderr, "qmorph undo-last: unknown argument '%s'\n"
-                           "Try 'qmorph undo-last --help' for more information.\n",
-                   arg.c_str());
-      return 2;
-    }
+    (given.id == kGiveUp ? giveUp : wait) = true;
   }
   JournalAccess access;
   if (wait) access.notice = Note;
-  std::string error;
   auto refused = [&] {
     for (const std::string& note : access.notes) Note(note);
     Note(access.busy ? error + " (or use --wait)" : error);

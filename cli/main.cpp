@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -39,23 +41,31 @@ int CloseOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  enum Id { kHelp, kVersion };
+  static constexpr CliOption kOptions[] = {
+      {"help", 'h', CliOption::None, kHelp},
+      {"version", 0, CliOption::None, kVersion},
+  };
+  std::string error;
+  // The program's own options come before the command; what follows it is the command's.
+  std::optional<CliCommandLine> line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOptions, error, {true});
+  if (!line) return UsageError("", error);
+  for (const CliGivenOption& given : line->options) {
+    if (given.id == kHelp) {
+      PrintUsage(stdout);
+    } else {
+      std::printf("qmorph (Quillmorph) %s\n", QM_VERSION);
+    }
+    return CloseOutput(0);
+  }
+  if (line->operands.empty()) {
     PrintUsage(stderr);
     return 2;
   }
-  std::string first = argv[1];
-  if (first == "-h" || first == "--help") {
-    PrintUsage(stdout);
-    return CloseOutput(0);
-  }
-  if (first == "--version") {
-    std::printf("qmorph (Quillmorph) %s\n", QM_VERSION);
-    return CloseOutput(0);
-  }
-  std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string& name = line->operands[0];
+  const std::vector<std::string> args(line->operands.begin() + 1, line->operands.end());
   for (const CliCommand& c : CliCommands())
-    if (first == c.name) return CloseOutput(c.run(args));
-  std::fprintf(stderr, "qmorph: unknown command '%s'\nTry 'qmorph --help' for more information.\n",
-               first.c_str());
-  return 2;
+    if (name == c.name) return CloseOutput(c.run(args));
+  return UsageError("", "unknown command '" + name + "'");
 }

@@ -245,7 +245,7 @@ TEST_F(FindCommand, ExitStatusTellsFoundNoneOrTrouble) {
       {"no pattern", {}, 2, "", "no pattern"},
       {"unknown option", {"--frob", "a", f}, 2, "", "unknown option '--frob'"},
       {"unknown encoding", {"--encoding", "latin1", "a", f}, 2, "", "unknown encoding 'latin1'"},
-      {"option without its value", {"a", f, "-e"}, 2, "", "needs a pattern"},
+      {"option without its value", {"a", f, "-e"}, 2, "", "option '-e' needs an argument"},
       {"search out of time", {"--time-limit=0.2", "(a|aa)*c", slow}, 2, "", "stopped: the time limit"},
   };
   for (const Case& c : cases) {

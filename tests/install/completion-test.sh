@@ -73,7 +73,7 @@ expect "qmorph " "apply convert detect find lists undo-last"
 expect "qmorph un" "undo-last"
 expect "qmorph --v" "--version"
 # Options, read from each command's help.
-expect_some "qmorph apply --" "--mask --encoding --dry-run --diff --list-file --regex-list-file --ini --help"
+expect_some "qmorph apply --" "--mask= --encoding= --dry-run --diff --list-file= --regex-list-file= --ini= --timeout= --jobs= --help"
 expect_some "qmorph find -" "-e --regexp= --plain= --json --encoding="
 expect "qmorph convert --f" "--from="
 # Encodings, after a space or an "=".

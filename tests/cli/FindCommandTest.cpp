@@ -282,6 +282,169 @@ TEST_F(FindCommand, LongFilesKeepTheirLineNumbers) {
   EXPECT_EQ(n, lines);
 }
 
+// A small tree: files in name order with their subfolders first, a binary file, one whose
+// bytes do not come back from their encoding, and Shift-JIS text.
+class FindTree : public FindCommand {
+protected:
+  void SetUp() override {
+    FindCommand::SetUp();
+    fs::create_directories(dir_ / "t/a/b");
+    Write("t/a/b/x.txt", "cat cat\n");
+    Write("t/a/y.txt", "a cat\n");
+    Write("t/a/z.htm", "cat\n");
+    Write("t/a/bin.txt", "cat\0"s);
+    Write("t/a/odd.txt", "\x82\xa0" "cat\x81");
+    Write("t/a/same.txt", "dog\n");
+    Write("t/a/ja.txt", Iconv("猫の cat\n", "CP932"));
+    Write("t/top.txt", "cat\n");
+  }
+  std::string T(const std::string& relative) const { return (dir_ / relative).string(); }
+};
+
+TEST_F(FindTree, SearchesFoldersWithTheMasksInTheOrderApplyTakes) {
+  const std::string t = T("t"), a = T("t/a");
+  const std::string x = T("t/a/b/x.txt"), y = T("t/a/y.txt"), z = T("t/a/z.htm"), ja = T("t/a/ja.txt");
+  const std::string skippedBin = "qmorph find: skipped " + T("t/a/bin.txt") + ": holds a NUL character (binary?)\n";
+  const std::string skippedOdd = "qmorph find: skipped " + T("t/a/odd.txt") +
+                                 ": its bytes do not survive decoding and encoding (ANSIC)\n";
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // both exactly
+  } cases[] = {
+      {__LINE__, {"-R", "cat", t}, 0,
+       x + ":1:1:cat\n" + x + ":1:5:cat\n" + ja + ":1:4:cat\n" + y + ":1:3:cat\n" + z + ":1:1:cat\n" +
+           T("t/top.txt") + ":1:1:cat\n",
+       skippedBin + skippedOdd},
+      {__LINE__, {"--mask=*.htm; *.txt", "-R", "-e", "猫|cat", a}, 0,
+       z + ":1:1:cat\n" + x + ":1:1:cat\n" + x + ":1:5:cat\n" + ja + ":1:1:猫\n" + ja + ":1:4:cat\n" +
+           y + ":1:3:cat\n",
+       skippedBin + skippedOdd},
+      {__LINE__, {"cat", a}, 0, ja + ":1:4:cat\n" + y + ":1:3:cat\n" + z + ":1:1:cat\n", skippedBin + skippedOdd},
+      {__LINE__, {"--no-messages", "-Rc", "cat", a}, 0,
+       x + ":2\n" + ja + ":1\n" + T("t/a/same.txt") + ":0\n" + y + ":1\n" + z + ":1\n", ""},
+      {__LINE__, {"--no-messages", "-Rl", "--mask", "*.txt", "cat", t}, 0, x + "\n" + ja + "\n" + y + "\n" + T("t/top.txt") + "\n", ""},
+      {__LINE__, {"-Rq", "cat", t}, 0, "", ""},
+      {__LINE__, {"-Rq", "--no-messages", "mouse", t}, 1, "", ""},
+      {__LINE__, {"-Rl", "--no-messages", "mouse", t}, 1, "", ""},
+      // A file named on the command line is searched whatever it holds.
+      {__LINE__, {"cat", T("t/a/bin.txt")}, 0, T("t/a/bin.txt") + ":1:1:cat\n", ""},
+      // A path that is missing is reported in its place; the others are still searched.
+      {__LINE__, {"-l", "cat", T("t/missing"), y}, 2, y + "\n",
+       "qmorph find: " + T("t/missing") + ": No such file or directory\n"},
+      {__LINE__, {"-c", "cat", "-", y}, 0, "(standard input):0\n" + y + ":1\n", ""},
+      {__LINE__, {"-c", "--json", "cat", y}, 2, "",
+       "qmorph find: --json prints matches; it cannot be combined with --count or --files-with-matches\n"
+       "Try 'qmorph find --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Outcome r = Find(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(FindTree, ListsTheFilesApplyWouldChange) {
+  const std::string cmd = Quote(QMORPH_PATH) + " apply --dry-run --no-undo -R --mask '*.txt;*.htm' -p cat dog " +
+                          Quote(T("t")) + " 2>/dev/null >" + Quote(T("apply.out"));
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string would;
+  std::istringstream in(Slurp(T("apply.out")));
+  for (std::string row; std::getline(in, row);) would += row.substr(14, row.find(" (") - 14) + "\n";
+  Outcome r = Find({"-Rl", "--mask=*.txt;*.htm", "cat", T("t")});
+  EXPECT_EQ(r.out, would);
+  EXPECT_NE(would, "");
+}
+
+TEST_F(FindCommand, ColourIsAskedForOrTakenFromTheTerminal) {
+  const std::string f = Write("c.txt", "one\ntwo three\n");
+  const std::string name = "\33[35m\33[K" + f + "\33[m\33[K";
+  const std::string sep = "\33[36m\33[K:\33[m\33[K";
+  auto num = [](const char* n) { return "\33[32m\33[K"s + n + "\33[m\33[K"; };
+  auto hit = [](const char* text) { return "\33[01;31m\33[K"s + text + "\33[m\33[K"; };
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {__LINE__, {"--color=always", "t\\a+", f},
+       name + sep + num("2") + sep + num("1") + sep + hit("two") + "\n" + name + sep + num("2") + sep +
+           num("5") + sep + hit("three") + "\n"},
+      // A match over a line end is coloured on each line.
+      {__LINE__, {"--colour=always", "e\\nt", f},
+       name + sep + num("1") + sep + num("3") + sep + hit("e") + "\n" + hit("t") + "\n"},
+      {__LINE__, {"--color=always", "-c", "two", f}, name + sep + "1\n"},
+      {__LINE__, {"--color=always", "-l", "two", f}, name + "\n"},
+      {__LINE__, {"--color=always", "--json", "-e", "two", f},
+       "{\"file\":\"" + f + "\",\"line\":2,\"column\":1,\"start\":4,\"end\":7,\"pattern\":0,\"text\":\"two\",\"groups\":[]}\n"},
+      {__LINE__, {"--color=never", "two", f}, f + ":2:1:two\n"},
+      {__LINE__, {"--color", "two", f}, f + ":2:1:two\n"},  // auto: not a terminal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Outcome r = Find(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  Outcome bad = Find({"--color=sometimes", "two", f});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("invalid argument 'sometimes' for '--color'"), std::string::npos) << bad.err;
+}
+
+TEST_F(FindCommand, ParallelFilesPrintInFileOrder) {
+  // Files of very different sizes, so that the workers finish out of order; a missing file
+  // and a binary one among them, whose messages keep their places too.
+  fs::create_directories(dir_ / "p");
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    const int lines = (i % 5 == 0) ? 20000 : 1 + i % 3;
+    for (int l = 0; l < lines; ++l) text += "row " + std::to_string(l) + (l % 7 == 0 ? " hit\n" : "\n");
+    Write("p/f" + std::to_string(100 + i) + ".txt", text);
+  }
+  Write("p/f120.txt", "hit\0"s);
+  const std::string p = (dir_ / "p").string();
+  for (const char* mode : {"", "-c", "-l", "--json"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {"hit", p, (dir_ / "gone").string()};
+    if (*mode) args.insert(args.begin(), mode);
+    Outcome one = Find(args);
+    args.insert(args.begin(), "-j3");
+    Outcome three = Find(args);
+    EXPECT_EQ(one.status, 2);
+    EXPECT_EQ(three.status, 2);
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, one.err);
+    EXPECT_NE(one.err.find("skipped " + p + "/f120.txt"), std::string::npos) << one.err;
+    EXPECT_GT(one.out.size(), 0u);
+  }
+  Outcome quiet = Find({"-j2", "-q", "hit", p});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(FindCommand, TheTimeLimitIsPerFileAndOutputThatCannotBeWrittenFails) {
+  const std::string slow = Write("slow.txt", std::string(60, 'a') + "!c\n");
+  const std::string fast = Write("fast.txt", "aac\n");
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    Outcome r = Find({jobs, "--timeout=0.2", "(a|aa)*c", slow, fast});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, fast + ":1:1:aac\n");
+    EXPECT_EQ(r.err, "qmorph find: " + slow + ": the search for '(a|aa)*c' stopped: the time limit was reached\n");
+  }
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    const std::string cmd = Quote(QMORPH_PATH) + " find " + jobs + " a " + Quote(fast) + " " + Quote(fast) +
+                            " >/dev/full 2>" + Quote((dir_ / "err").string());
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(Slurp(dir_ / "err").find("No space left on device"), std::string::npos);
+  }
+}
+
 TEST_F(FindCommand, HelpFollowsTheUsualForm) {
   Outcome r = Find({"--help"});
   EXPECT_EQ(r.status, 0);

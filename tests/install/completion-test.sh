@@ -74,7 +74,8 @@ expect "qmorph un" "undo-last"
 expect "qmorph --v" "--version"
 # Options, read from each command's help.
 expect_some "qmorph apply --" "--mask= --encoding= --dry-run --diff --list-file= --regex-list-file= --ini= --timeout= --jobs= --help"
-expect_some "qmorph find -" "-e --regexp= --plain= --json --encoding="
+expect_some "qmorph find -" "-e --regexp= --plain= --json --encoding= -R --recursive --mask= -c --count -l -q -j --jobs= --timeout= --color="
+expect "qmorph find --color=" "auto always never"
 expect "qmorph convert --f" "--from="
 # Encodings, after a space or an "=".
 expect "qmorph convert --to " "$encodings"

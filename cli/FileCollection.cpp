@@ -1,8 +1,11 @@
 #include "cli/FileCollection.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <system_error>
 
 #include "batch/FileInfoArray.h"
@@ -12,12 +15,14 @@ namespace fs = std::filesystem;
 std::vector<CollectedFile> CollectFiles(const std::vector<std::string>& paths,
                                         const CollectionRules& rules) {
   std::vector<CollectedFile> files;
-  std::set<fs::path> seen;
+  // Known by device and inode: one stat, where resolving the path would cost a look-up per
+  // folder on the way, and a hard link's second name is the same file too (a rewrite must not
+  // apply its rules to it twice).
+  std::set<std::pair<dev_t, ino_t>> seen;
   auto add = [&](const fs::path& p, bool inFolder) {
-    std::error_code ec;
-    fs::path key = fs::weakly_canonical(p, ec);
-    if (ec) key = p;
-    if (seen.insert(key).second) files.push_back({p, {}, 0, inFolder});
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) return;
+    files.push_back({p, {}, 0, inFolder});
   };
   for (const std::string& arg : paths) {
     if (rules.takeStreams && arg == "-") {

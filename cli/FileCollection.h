@@ -4,7 +4,8 @@
 // subfolders too, before its own: CFileInfoArray's order). apply and find collect alike, so a
 // search shows the files a rewrite would take, in the order it would take them.
 //
-// A file reached twice (two masks, two names, a link beside its target) is taken once. What
+// A file reached twice (two masks, two paths, a link beside its target, a second hard link) is
+// taken once, where it is first reached. What
 // cannot be taken (a missing path, a folder that cannot be read) keeps its place in the list
 // with the reason, for the command to report where it would have come.
 

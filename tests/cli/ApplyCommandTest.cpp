@@ -565,3 +565,19 @@ TEST_F(QmorphTest, RefusesEmptySearchesAndNamesLinkLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Former bug: a file given by two hard-link names was taken twice, so a rule that is not
+// idempotent (a -> aa) was applied to it twice.
+TEST_F(QmorphTest, AFileReachedByTwoNamesIsRewrittenOnce) {
+  fs::path one = dir.Write("h/one.txt", "a\n");
+  fs::create_hard_link(one, dir.path() / "h/two.txt");
+  fs::create_symlink("one.txt", dir.path() / "h/three.txt");
+  ProcessResult r = Qmorph({"apply", "--no-undo", "-e", "a", "aa", "h/two.txt", "h/one.txt", "h"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "changed: h/two.txt (1 replacement)\n");
+  EXPECT_EQ(TempDir::Read(one), "aa\n");
+}
+
+}  // namespace

@@ -79,7 +79,8 @@ public:
   FileResult Search(std::size_t index, const CollectedFile& file) {
     index_ = index;
     FileResult result;
-    const std::string name = file.path == "-" ? "(standard input)" : file.path.string();
+    std::string name = file.path == "-" ? "(standard input)" : file.path.string();
+    if (o_.workingFolder && name.starts_with("./")) name.erase(0, 2);
     if (!file.problem.empty()) {
       Message(name + ": " + (file.error != 0 ? std::strerror(file.error) : file.problem), true);
       result.trouble = true;

@@ -123,7 +123,11 @@ std::optional<FindOptions> ParseFindOptions(const std::vector<std::string>& args
     first = 1;
   }
   o.paths.assign(operands.begin() + static_cast<std::ptrdiff_t>(first), operands.end());
-  if (o.paths.empty()) o.paths.push_back("-");
+  // As grep -r does, a search of trees without a path searches the working folder.
+  if (o.paths.empty()) {
+    o.paths.push_back(o.recurse ? "." : "-");
+    o.workingFolder = o.recurse;
+  }
   return o;
 }
 
@@ -135,8 +139,9 @@ void PrintFindHelp() {
       "FILE:LINE:COLUMN:TEXT. Lines and columns count from 1; a column counts characters, so a\n"
       "surrogate pair is one. A folder stands for its files whose names match the masks (with\n"
       "-R, those of its subfolders too), in the order 'qmorph apply' takes them. Without PATH,\n"
-      "or with PATH -, read standard input. Files are decoded in the encoding the editor\n"
-      "detects (or the one given with --encoding).\n\n"
+      "or with PATH -, read standard input; with -R and without PATH, search the working\n"
+      "folder. Files are decoded in the encoding the editor detects (or the one given with\n"
+      "--encoding).\n\n"
       "Patterns:\n"
       "  -e, --regexp=PATTERN  search for PATTERN; may be given more than once\n"
       "      --plain=TEXT      search for TEXT as it stands; may be given more than once\n\n"

@@ -14,7 +14,8 @@ struct FindOptions {
   enum Color { ColorAuto, ColorAlways, ColorNever };
 
   std::vector<FindQuery> queries;
-  std::vector<std::string> paths;  // "-" when none was given
+  std::vector<std::string> paths;  // "-" when none was given, "." with -R
+  bool workingFolder = false;      // "." was not given but taken: names are shown without "./"
   TextEncoding encoding = Auto;
   Output output = Matches;
   Color color = ColorAuto;

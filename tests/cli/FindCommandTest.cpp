@@ -359,6 +359,13 @@ TEST_F(FindTree, ListsTheFilesApplyWouldChange) {
   EXPECT_NE(would, "");
 }
 
+TEST_F(FindTree, WithoutAPathATreeSearchIsOfTheWorkingFolder) {
+  const std::string cmd = "cd " + Quote(T("t/a")) + " && " + Quote(QMORPH_PATH) +
+                          " find -R -l --no-messages cat </dev/null >" + Quote(T("out"));
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Slurp(T("out")), "b/x.txt\nja.txt\ny.txt\nz.htm\n");
+}
+
 TEST_F(FindCommand, ColourIsAskedForOrTakenFromTheTerminal) {
   const std::string f = Write("c.txt", "one\ntwo three\n");
   const std::string name = "\33[35m\33[K" + f + "\33[m\33[K";

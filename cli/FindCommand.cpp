@@ -63,6 +63,24 @@ bool ComesBack(const std::string& bytes, const std::u16string& text, TextEncodin
   return EncodeText(text, encoding, true, &lossy) == bytes && !lossy;
 }
 
+// The start of the line holding offset `at`, and the end (its LF, or the text's end).
+std::size_t LineStartAt(const std::u16string& text, std::size_t at) {
+  if (at == 0) return 0;
+  const std::size_t lf = text.rfind(u'\n', at - 1);
+  return lf == std::u16string::npos ? 0 : lf + 1;
+}
+std::size_t LineEndAt(const std::u16string& text, std::size_t at) {
+  const std::size_t lf = text.find(u'\n', at);
+  return lf == std::u16string::npos ? text.size() : lf;
+}
+
+// The lines of consecutive matches, printed together once the next match is past them.
+struct LineBlock {
+  std::size_t start = 0, end = 0;  // from a line start to a line end
+  std::size_t firstLine = 0;
+  std::vector<FindSpan> spans;
+};
+
 struct FileResult {
   bool matched = false;
   bool trouble = false;
@@ -120,6 +138,12 @@ private:
     FindPrinter printer(name, color_);
     TextPlacer placer(text);
     std::size_t count = 0;
+    LineBlock block;
+    auto flushLines = [&] {
+      if (block.spans.empty()) return;
+      printer.Lines(text, block.firstLine, block.start, block.end, block.spans);
+      block.spans.clear();
+    };
     auto visit = [&](const FindHit& hit) {
       result.matched = true;
       ++count;
@@ -131,9 +155,23 @@ private:
           return true;
         case FindOptions::Matches:
         case FindOptions::Json:
-          placer.MoveTo(hit.match.start);
-          if (o_.output == FindOptions::Json) printer.Json(text, hit, placer.Line(), placer.Column());
-          else printer.Match(text, hit, placer.Line(), placer.Column());
+          if (o_.lines) {
+            // Matches on the lines already gathered join them; a match past them prints them.
+            if (!block.spans.empty() && hit.match.start > block.end) flushLines();
+            if (block.spans.empty()) {
+              block.start = LineStartAt(text, hit.match.start);
+              block.end = block.start;
+              placer.MoveTo(block.start);
+              block.firstLine = placer.Line();
+            }
+            const std::size_t last = hit.match.end > hit.match.start ? hit.match.end - 1 : hit.match.start;
+            block.end = std::max(block.end, LineEndAt(text, last));
+            block.spans.push_back(hit.match);
+          } else {
+            placer.MoveTo(hit.match.start);
+            if (o_.output == FindOptions::Json) printer.Json(text, hit, placer.Line(), placer.Column());
+            else printer.Match(text, hit, placer.Line(), placer.Column());
+          }
           if (printer.Buffer().size() >= kFlushSize) output_.Write(index_, OrderedOutput::Out, printer.Buffer());
           return !stopping_.load(std::memory_order_relaxed);
       }
@@ -142,6 +180,7 @@ private:
     watchdog_.Start(worker_);
     const std::optional<FindQueries::Stop> stop = queries_.Search(text, visit);
     watchdog_.Stop(worker_);
+    flushLines();
     if (stop && !stopping_.load()) {
       output_.Write(index_, OrderedOutput::Out, printer.Buffer());
       const std::string why = stop->code == qmregex::kRegInterrupted

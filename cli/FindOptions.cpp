@@ -9,7 +9,7 @@ namespace {
 
 enum Id {
   kRegexp, kPlain, kRecursive, kMask, kEncoding, kJobs, kTimeout, kCount, kFilesWithMatches,
-  kQuiet, kColor, kJson, kNoMessages, kHelp
+  kQuiet, kColor, kJson, kNoMessages, kLines, kOnlyMatching, kHelp
 };
 
 constexpr CliOption kOptions[] = {
@@ -29,6 +29,8 @@ constexpr CliOption kOptions[] = {
     {"color", 0, CliOption::Optional, kColor},
     {"colour", 0, CliOption::Optional, kColor},
     {"json", 0, CliOption::None, kJson},
+    {"lines", 0, CliOption::None, kLines},
+    {"only-matching", 'o', CliOption::None, kOnlyMatching},
     {"no-messages", 0, CliOption::None, kNoMessages},
     {"help", 'h', CliOption::None, kHelp},
 };
@@ -63,6 +65,9 @@ std::optional<FindOptions> ParseFindOptions(const std::vector<std::string>& args
       case kFilesWithMatches: files = true; break;
       case kQuiet: quiet = true; break;
       case kJson: json = true; break;
+      // The later of the two wins, so an alias with one of them can be overridden.
+      case kLines: o.lines = true; break;
+      case kOnlyMatching: o.lines = false; break;
       case kNoMessages: o.noMessages = true; break;
       case kEncoding: {
         std::optional<TextEncoding> e = ParseEncodingName(value);
@@ -105,6 +110,10 @@ std::optional<FindOptions> ParseFindOptions(const std::vector<std::string>& args
   }
   if (json && (count || files)) {
     error = "--json prints matches; it cannot be combined with --count or --files-with-matches";
+    return std::nullopt;
+  }
+  if (json && o.lines) {
+    error = "--json prints matches; it cannot be combined with --lines";
     return std::nullopt;
   }
   o.output = quiet   ? FindOptions::Quiet
@@ -153,6 +162,10 @@ void PrintFindHelp() {
       "                        of the files\n"
       "      --timeout=SECONDS  give up on a file after SECONDS (also --time-limit)\n\n"
       "Output:\n"
+      "  -o, --only-matching   print each match as FILE:LINE:COLUMN:TEXT (the default)\n"
+      "      --lines           print each line with a match once, as FILE:LINE:TEXT, the\n"
+      "                        matches highlighted with --color; a match over a line end\n"
+      "                        prints all its lines\n"
       "  -c, --count           print only the number of matches of each file, as FILE:COUNT\n"
       "  -l, --files-with-matches  print only the name of each file with a match\n"
       "  -q, --quiet, --silent  print nothing, and stop at the first match\n"

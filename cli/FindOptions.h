@@ -21,6 +21,7 @@ struct FindOptions {
   Color color = ColorAuto;
   std::string mask = "*";
   bool recurse = false;
+  bool lines = false;  // print the lines with matches, not the matches alone
   int jobs = 1;
   double timeoutSeconds = 0;  // 0: no limit
   bool noMessages = false;

@@ -1,5 +1,6 @@
 #include "cli/FindPrinter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/JsonText.h"
@@ -72,6 +73,40 @@ void FindPrinter::Json(const std::u16string& text, const FindHit& hit, std::size
     buffer_ += '}';
   }
   buffer_ += "]}\n";
+}
+
+void FindPrinter::Lines(const std::u16string& text, std::size_t firstLine, std::size_t start,
+                        std::size_t end, const std::vector<FindSpan>& spans) {
+  // What the matches cover, as disjoint spans: matches of two patterns may overlap.
+  std::vector<FindSpan> covered;
+  for (const FindSpan& s : spans) {
+    if (!covered.empty() && s.start <= covered.back().end) covered.back().end = std::max(covered.back().end, s.end);
+    else covered.push_back(s);
+  }
+  const std::u16string_view all(text);
+  std::size_t next = 0;  // the first covered span that may still reach into a line
+  for (std::size_t lineStart = start, line = firstLine;; ++line) {
+    std::size_t lineEnd = all.find(u'\n', lineStart);
+    if (lineEnd == std::u16string_view::npos || lineEnd > end) lineEnd = end;
+    Colored(kNameColor, name_);
+    Separator();
+    Colored(kPlaceColor, std::to_string(line));
+    Separator();
+    std::size_t at = lineStart;
+    for (; next < covered.size() && covered[next].start < lineEnd; ++next) {
+      const std::size_t from = std::max(covered[next].start, at), to = std::min(covered[next].end, lineEnd);
+      if (from < to) {
+        buffer_ += Utf16ToUtf8(all.substr(at, from - at));
+        Colored(kMatchColor, Utf16ToUtf8(all.substr(from, to - from)));
+        at = to;
+      }
+      if (covered[next].end > lineEnd) break;  // it goes on on the next line
+    }
+    buffer_ += Utf16ToUtf8(all.substr(at, lineEnd - at));
+    buffer_ += '\n';
+    if (lineEnd >= end) break;
+    lineStart = lineEnd + 1;
+  }
 }
 
 void FindPrinter::Count(std::size_t count) {

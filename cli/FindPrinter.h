@@ -1,7 +1,7 @@
 #pragma once
 // FindPrinter: the lines `qmorph find` prints about one file, gathered in a buffer the caller
-// hands on: a match as FILE:LINE:COLUMN:TEXT or as a JSON object, a count as FILE:COUNT, or the
-// file's name alone.
+// hands on: a match as FILE:LINE:COLUMN:TEXT or as a JSON object, a line with matches as
+// FILE:LINE:TEXT, a count as FILE:COUNT, or the file's name alone.
 //
 // With colour, each part gets the SGR sequence grep users know (file name magenta, line and
 // column green, separators cyan, match bold red), each followed by an erase to the end of the
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cli/FindCursor.h"
 
@@ -19,6 +20,11 @@ public:
 
   void Match(const std::u16string& text, const FindHit& hit, std::size_t line, std::size_t column);
   void Json(const std::u16string& text, const FindHit& hit, std::size_t line, std::size_t column);
+  // The lines text[start, end) (start at a line's start, end at a line end or the text's end),
+  // the first being line `firstLine`, as FILE:LINE:TEXT each; `spans`, in order of their
+  // starts, are the matches to highlight.
+  void Lines(const std::u16string& text, std::size_t firstLine, std::size_t start, std::size_t end,
+             const std::vector<FindSpan>& spans);
   void Count(std::size_t count);
   void Name();
 

@@ -401,6 +401,44 @@ TEST_F(FindCommand, ColourIsAskedForOrTakenFromTheTerminal) {
   EXPECT_NE(bad.err.find("invalid argument 'sometimes' for '--color'"), std::string::npos) << bad.err;
 }
 
+TEST_F(FindCommand, LinesPrintsEachLineWithAMatchOnce) {
+  const std::string f = Write("l.txt", "one cat dog cat\nno\ntwo cat\nthree\nfour\n");
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string out;  // with "F" for the file name
+  } cases[] = {
+      {__LINE__, {"--lines", "cat"}, "F:1:one cat dog cat\nF:3:two cat\n"},
+      {__LINE__, {"--lines", "-e", "cat\\nno", "-e", "four"}, "F:1:one cat dog cat\nF:2:no\nF:5:four\n"},
+      // Matches of two patterns that overlap, and lines a match runs into, stay one block.
+      {__LINE__, {"--lines", "-e", "cat\\nno", "-e", "o\\ntwo"}, "F:1:one cat dog cat\nF:2:no\nF:3:two cat\n"},
+      {__LINE__, {"--lines", "$"}, "F:1:one cat dog cat\nF:2:no\nF:3:two cat\nF:4:three\nF:5:four\n"},
+      // The later of --lines and -o wins.
+      {__LINE__, {"--lines", "-o", "two"}, "F:3:1:two\n"},
+      {__LINE__, {"-o", "--lines", "two"}, "F:3:two cat\n"},
+      {__LINE__, {"--lines", "-c", "cat"}, "F:3\n"},
+      // Highlights: overlapping matches as one, a match over a line end on each line.
+      {__LINE__, {"--lines", "--color=always", "-e", "cat d", "-e", "at\\nno", "-e", "t d"},
+       "\33[35m\33[KF\33[m\33[K\33[36m\33[K:\33[m\33[K\33[32m\33[K1\33[m\33[K\33[36m\33[K:\33[m\33[K"
+       "one \33[01;31m\33[Kcat d\33[m\33[Kog c\33[01;31m\33[Kat\33[m\33[K\n"
+       "\33[35m\33[KF\33[m\33[K\33[36m\33[K:\33[m\33[K\33[32m\33[K2\33[m\33[K\33[36m\33[K:\33[m\33[K"
+       "\33[01;31m\33[Kno\33[m\33[K\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = c.args;
+    args.push_back(f);
+    Outcome r = Find(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string want;
+    for (char ch : c.out) want += ch == 'F' ? f : std::string(1, ch);
+    EXPECT_EQ(r.out, want);
+  }
+  Outcome json = Find({"--lines", "--json", "cat", f});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.err.find("cannot be combined with --lines"), std::string::npos) << json.err;
+}
+
 TEST_F(FindCommand, ParallelFilesPrintInFileOrder) {
   // Files of very different sizes, so that the workers finish out of order; a missing file
   // and a binary one among them, whose messages keep their places too.

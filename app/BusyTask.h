@@ -14,6 +14,7 @@ struct BusyTask {
   std::function<void(const std::atomic<bool>& cancel)> work;  // runs on the worker
   std::function<QString()> status;                       // polled for the dialog's label; may be empty
   bool cancellable = true;
+  int showAfterMs = 400;  // how long the work runs before the dialog shows
 };
 
 // Returns true when the work ran to its end, false when it was cancelled.

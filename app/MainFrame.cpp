@@ -23,9 +23,12 @@
 #include "app/DialogCommands.h"
 #include "app/EditBar.h"
 #include "app/EditCommands.h"
+#include "app/FindCommands.h"
 #include "app/HelpWindow.h"
 #include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
+#include "app/ReplaceCommands.h"
+#include "app/ViewCommands.h"
 #include "settings/SettingsLocation.h"
 
 namespace {
@@ -75,6 +78,9 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   ConnectDocumentCommands();
   highlight_ = std::make_unique<CHighlightCommands>(*this, KeywordFilePath());
   new CDialogCommands(this);
+  new CReplaceCommands(this);
+  new CFindCommands(this);
+  new CViewCommands(this);
   RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();

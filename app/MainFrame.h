@@ -113,12 +113,16 @@ public:
 signals:
   // A file was dropped on the window or handed over; the application opens it.
   void openFileRequested(const QString& path);
-  // A list or script command (118..137, 197..226) was chosen.
+  // A script command (197..226) was chosen.
   void listCommand(int id);
   // Progress of reading a file (0 once read, 100 when done).
   void progressChanged(int position);
   // The list descriptors or the direction changed (list dialogs, import).
   void listsChanged();
+  // A document window's view was made; the command groups attach to it.
+  void viewCreated(CScribewrenView* view);
+  // Another document window (or none) became the current one.
+  void activeViewChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

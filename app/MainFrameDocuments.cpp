@@ -120,6 +120,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CScribewrenDoc> document) {
   });
   connect(child->View(), &CMyEditView::layoutToggled, this, [this] { commands_->Update(); });
   connect(child->View(), &CMyEditView::editStateChanged, commands_, &CCommandTable::Update);
+  emit viewCreated(child->View());
   mdiArea_->addSubWindow(child);
   child->showMaximized();
   MakeCurrent(child);
@@ -158,6 +159,7 @@ void CMainFrame::SwitchTo(CChildFrame* child) {
       if (!child->isMaximized() && !arranged_) child->showMaximized();
       child->View()->setFocus();
     }
+    emit activeViewChanged();
   }
 }
 

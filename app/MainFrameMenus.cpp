@@ -84,15 +84,6 @@ void CMainFrame::ConnectFrameCommands() {
   c.SetHandler(cmd::PrevPane, [this] { mdiArea_->activatePreviousSubWindow(); },
                [this] { return !mdiArea_->subWindowList().isEmpty(); });
 
-  for (int i = 0; i < 10; ++i) {
-    const int plain = cmd::kPlainListCommands[i];
-    const int regex = cmd::kRegexListCommands[i];
-    const auto index = static_cast<size_t>(i);
-    c.SetHandler(plain, [this, plain] { emit listCommand(plain); },
-                 [this, index] { return index < settings_.plainLists.size() && settings_.plainLists[index].defined; });
-    c.SetHandler(regex, [this, regex] { emit listCommand(regex); },
-                 [this, index] { return index < settings_.regexLists.size() && settings_.regexLists[index].defined; });
-  }
   for (int i = 0; i < 30; ++i) {
     const int id = cmd::ScriptFirst + i;
     c.SetHandler(id, [this, id] { emit listCommand(id); });

@@ -1,7 +1,8 @@
 #pragma once
 // A console reporter that also prints, after the run, how our time compares with the peer's
 // for every pair of benchmarks named ".../ours/X" and ".../PEER/X": the ratio is the peer's CPU
-// time over ours, so above 1 means we are faster.
+// time over ours, so above 1 means we are faster. A peer that runs as a process of its own is
+// compared by wall time instead (its CPU time is not this process's).
 
 #include <benchmark/benchmark.h>
 
@@ -11,11 +12,12 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  explicit RatioReporter(std::string peer) : peer_(std::move(peer)) {}
+  explicit RatioReporter(std::string peer, bool wallTime = false) : peer_(std::move(peer)), wallTime_(wallTime) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        times_[r.benchmark_name()] = wallTime_ ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -33,5 +35,6 @@ public:
 
 private:
   std::string peer_;
+  bool wallTime_;
   std::map<std::string, double> times_;
 };

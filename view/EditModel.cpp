@@ -517,6 +517,26 @@ bool CEditModel::ReplaceWholeText(std::u16string text) {
   return true;
 }
 
+bool CEditModel::ReplaceRange(int32_t from, int32_t count, std::u16string_view input) {
+  if (!doc_ || from < 0 || count < 0 || from > text_->Length()) return false;
+  count = std::min(count, text_->Length() - from);
+  const std::u16string text = WithoutNuls(input);
+  const std::u16string old(text_->Text().substr(static_cast<size_t>(from), static_cast<size_t>(count)));
+  if (old == text) return false;
+  if (!Fits(static_cast<int64_t>(text.size()) - count)) return false;
+  const int32_t caret = layout_.caret;
+  CommitTypingGroup();
+  Record(UndoStep{2, from, static_cast<int32_t>(text.size()), old});
+  EraseText(from, count);
+  if (!text.empty()) InsertText(from, text);
+  sel.Clamp(text_->Length());
+  SetCaret(caret);
+  MarkModified();
+  layout_.layoutChanged = true;
+  Finish();
+  return true;
+}
+
 // --- undo ----------------------------------------------------------------------------------
 
 bool CEditModel::CanUndo() const { return doc_ && (group.Pending() || doc_->CanUndo()); }

@@ -97,6 +97,10 @@ public:
   bool Paste(std::u16string_view text);
   // Replaces the whole text as one whole-text step (the list and replace-all commands).
   bool ReplaceWholeText(std::u16string text);
+  // Puts `text` in place of [from, from + count) as one replacement step; the caret and the
+  // selection stay where they were (kept inside the text). False when the range already
+  // reads `text` or the edit would not fit.
+  bool ReplaceRange(int32_t from, int32_t count, std::u16string_view text);
   bool Undo();
   bool Redo();
   bool CanUndo() const;
@@ -123,6 +127,7 @@ public:
   void OnSelectionCleared() override;
 
   CLayoutModel& Layout() { return layout_; }
+  const CLayoutModel& Layout() const { return layout_; }
   const ITextSource& Text() const { return *text_; }
   // The text the model reads (the view's source changes with its document).
   void SetSource(ITextSource& text) { text_ = &text; }

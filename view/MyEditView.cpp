@@ -105,6 +105,13 @@ void CMyEditView::ApplySettings(const ViewSettings& settings) {
   EnsureCaretVisible();
 }
 
+void CMyEditView::SetViewFont(const QFont& font) {
+  font_ = font;
+  settings_.font = font;
+  OnInitialUpdate();
+  EnsureCaretVisible();
+}
+
 void CMyEditView::OnTextReplaced() {
   layout_.OnTextReplaced(Text());
   layout_.UpdateHExtent(Text());

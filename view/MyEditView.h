@@ -58,6 +58,11 @@ public:
   // line-end mode, which commands 104 and 105 switch per view.
   void ApplySettings(const ViewSettings& settings);
 
+  // The font of this view alone (the font command of its context menu); the text is laid out
+  // again and the caret made anew at the new line height.
+  void SetViewFont(const QFont& font);
+  const QFont& ViewFont() const { return font_; }
+
   // Commands 106 and 103.
   void ToggleLineNumbers();
   void ToggleWrap();

@@ -8,7 +8,8 @@ CScribewrenView::CScribewrenView(const ViewSettings& settings, CScribewrenDoc* d
     : CMyEditView(settings, parent),
       document_(document),
       source_(std::make_unique<ColorStringSource>(document->text)),
-      colorer_(std::make_unique<CColorPass>(document->text)) {
+      colorer_(std::make_unique<CColorPass>(document->text)),
+      findRegex_(CRegHandle::Create()) {
   setObjectName(QStringLiteral("scribewrenView"));
   colorPass = [this](int32_t argument) { colorer_->ColorWindow(argument); };
   SetTextSource(source_.get());

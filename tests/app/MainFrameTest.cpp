@@ -217,6 +217,9 @@ TEST(MainFrame, ListItemsShowNamesAndDefinedState) {
   settings.regexLists[0].Set(1, ListKind::Regex, u"C:\\lists\\win.txt", u"");
   auto frame = MakeFrame(settings);
   frame->UpdateCommandUi();
+  // Without a document no list command has anything to act on.
+  for (int id : {130, 129, 118}) EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+  frame->NewDocument();
   struct Case {
     int line;
     int id;
@@ -234,11 +237,6 @@ TEST(MainFrame, ListItemsShowNamesAndDefinedState) {
     EXPECT_EQ(action->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(action->isEnabled(), c.enabled);
   }
-  std::vector<int> fired;
-  QObject::connect(frame.get(), &CMainFrame::listCommand, [&](int id) { fired.push_back(id); });
-  frame->Action(130)->trigger();
-  frame->Action(131)->trigger();
-  EXPECT_EQ(fired, std::vector<int>{130});
 }
 
 TEST(MainFrame, JavaScriptPopupListsDefinedScripts) {

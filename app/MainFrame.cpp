@@ -28,6 +28,7 @@
 #include "app/HighlightCommands.h"
 #include "app/MemoBar.h"
 #include "app/ReplaceCommands.h"
+#include "app/ScriptCommands.h"
 #include "app/ViewCommands.h"
 #include "settings/SettingsLocation.h"
 
@@ -81,6 +82,7 @@ CMainFrame::CMainFrame(std::unique_ptr<IFrameSettingsStore> store, QWidget* pare
   new CReplaceCommands(this);
   new CFindCommands(this);
   new CViewCommands(this);
+  new CScriptCommands(this);
   RegisterEditCommands(*commands_, [this] { return ActiveView(); });
   ApplyWindowSize();
   RebuildRecentFiles();

@@ -113,8 +113,6 @@ public:
 signals:
   // A file was dropped on the window or handed over; the application opens it.
   void openFileRequested(const QString& path);
-  // A script command (197..226) was chosen.
-  void listCommand(int id);
   // Progress of reading a file (0 once read, 100 when done).
   void progressChanged(int position);
   // The list descriptors or the direction changed (list dialogs, import).

@@ -83,11 +83,6 @@ void CMainFrame::ConnectFrameCommands() {
                [this] { return !mdiArea_->subWindowList().isEmpty(); });
   c.SetHandler(cmd::PrevPane, [this] { mdiArea_->activatePreviousSubWindow(); },
                [this] { return !mdiArea_->subWindowList().isEmpty(); });
-
-  for (int i = 0; i < 30; ++i) {
-    const int id = cmd::ScriptFirst + i;
-    c.SetHandler(id, [this, id] { emit listCommand(id); });
-  }
 }
 
 void CMainFrame::UpdateListItems() {

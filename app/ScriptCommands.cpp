@@ -1,0 +1,50 @@
+#include "app/ScriptCommands.h"
+
+#include <QLabel>
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "macro/ScriptHost.h"
+#include "view/ScribewrenView.h"
+
+namespace {
+
+CChildFrame* ChildOf(CMainFrame* frame, const CScribewrenView* view) {
+  for (CChildFrame* child : frame->Children()) {
+    if (child->View() == view) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CScriptCommands::CScriptCommands(CMainFrame* frame) : QObject(frame), frame_(frame), host_(new CScriptHost(this)) {
+  host_->dialogs = ScriptDialogs::Standard(frame);
+  for (int i = 0; i < 30; ++i) {
+    const auto index = static_cast<size_t>(i);
+    frame->Commands().SetHandler(cmd::ScriptFirst + i, [this, i] { RunScriptSlot(i); }, [this, index] {
+      const std::vector<ListDescriptor>& scriptSlots = frame_->Settings().scripts;
+      return !host_->Running() && frame_->ActiveView() != nullptr && index < scriptSlots.size() && scriptSlots[index].defined;
+    });
+  }
+  // The menu items wait while a script runs.
+  connect(host_, &CScriptHost::runStarted, frame, [frame] { frame->Commands().Update(); });
+  connect(host_, &CScriptHost::runEnded, frame, [frame] { frame->UpdateCommandUi(); });
+}
+
+bool CScriptCommands::RunScriptSlot(int index) {
+  const std::vector<ListDescriptor>& scriptSlots = frame_->Settings().scripts;
+  CScribewrenView* view = frame_->ActiveView();
+  if (host_->Running() || !view || index < 0 || static_cast<size_t>(index) >= scriptSlots.size()) return false;
+  const ListDescriptor& slot = scriptSlots[static_cast<size_t>(index)];
+  if (!slot.defined) return false;
+  // The script works on the document it was started for, even if another window comes forward.
+  CMainFrame* frame = frame_;
+  host_->frame.save = [frame, view] { return frame->SaveDocument(ChildOf(frame, view)); };
+  host_->frame.saveAs = [frame, view](const QString& path) { return frame->SaveDocumentAs(ChildOf(frame, view), path); };
+  host_->frame.status = [frame](const QString& text) { frame->StatusPane(0)->setText(text); };
+  const CScriptHost::Result result = host_->RunFile(QString::fromStdU16String(slot.path), *view);
+  return result != CScriptHost::Result::NoEngine && result != CScriptHost::Result::Unreadable;
+}

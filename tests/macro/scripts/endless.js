@@ -1,0 +1,3 @@
+InsText("started");
+var n = 0;
+while (true) { n++; }

@@ -1,0 +1,4 @@
+FileReopenSJIS();
+InsText("x");
+Print();
+FileReopenSJIS();

@@ -1,0 +1,4 @@
+InsText("before");
+var n = 1;
+GetLineStr(-1);
+InsText("after");

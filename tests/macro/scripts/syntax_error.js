@@ -1,0 +1,3 @@
+InsText("a");
+
+var x = ;

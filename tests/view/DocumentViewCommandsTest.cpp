@@ -136,6 +136,25 @@ TEST_F(DocumentViewCommandsTest, ScopesAndWhatTheyLeave) {
   EXPECT_EQ(host_.elapsed.size(), std::size(cases));  // every run reports its time
 }
 
+// Characters typed just before a run are a step of their own: the first Undo takes back the
+// run, the second the typing, and nothing typed is lost on the way.
+TEST_F(DocumentViewCommandsTest, PendingTypingStaysItsOwnStep) {
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection);
+    Make(u"one two");
+    view_->SetSelection(7, 7, 7);
+    QTest::keyClicks(view_.get(), QStringLiteral(" one"));
+    ASSERT_EQ(Text(), u"one two one");
+    if (selection) view_->SetSelection(0, 11, 11);
+    EXPECT_TRUE(view_->doReplace(u"one", u"1"));
+    EXPECT_EQ(Text(), u"1 two 1");
+    view_->Undo();
+    EXPECT_EQ(Text(), u"one two one");
+    view_->Undo();
+    EXPECT_EQ(Text(), u"one two");
+  }
+}
+
 TEST_F(DocumentViewCommandsTest, CancelledWorkChangesNothing) {
   Make(u"one two one");
   view_->SetSelection(0, 7, 7);

@@ -86,8 +86,8 @@ void CReplaceCommands::Step() {
   if (!view) return;
   if (next <= k) {
     // Past the list's last rule F10 has nothing to apply; say so rather than seem dead.
-    const size_t rules = lists_.Rules(0).size();
-    if (!lists_.RegexListFailed(0) && static_cast<size_t>(k) >= rules)
+    if (lists_.RegexListCount() == 0 || lists_.RegexListFailed(0)) return;
+    if (static_cast<size_t>(k) >= lists_.Rules(0).size())
       frame_->statusBar()->showMessage(
           QStringLiteral("Step: list 1 has no rule %1; pick an entry of the step box to start again").arg(k), 4000);
     return;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "batch/RunJournal.h"
-#include "cli/UnifiedDiff.h"
+#include "batch/UnifiedDiff.h"
 #include "core/GroupedFileWriter.h"
 #include "core/Utf.h"
 #include "replace/RegexpManager.h"

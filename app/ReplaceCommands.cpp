@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QStatusBar>
 
 #include "app/BusyTask.h"
 #include "app/CommandIds.h"
@@ -82,7 +83,15 @@ void CReplaceCommands::Step() {
   const int32_t k = view->stepPosition;
   std::u16string description;
   const int32_t next = view->StepRule(k, description);
-  if (!view || next <= k) return;
+  if (!view) return;
+  if (next <= k) {
+    // Past the list's last rule F10 has nothing to apply; say so rather than seem dead.
+    if (lists_.RegexListCount() == 0 || lists_.RegexListFailed(0)) return;
+    if (static_cast<size_t>(k) >= lists_.Rules(0).size())
+      frame_->statusBar()->showMessage(
+          QStringLiteral("Step: list 1 has no rule %1; pick an entry of the step box to start again").arg(k), 4000);
+    return;
+  }
   view->stepPosition = next;
   QComboBox* box = frame_->EditBar()->StepBox();
   const QString entry = CEditBar::StepEntry(k, QString::fromStdU16String(description));

@@ -21,6 +21,13 @@ struct FileInfoWalker {
   const std::atomic<bool>* abort;
   std::set<std::pair<dev_t, ino_t>> onPath;
 
+  // A folder, not a link to one. The entry's own type, as the folder listing gave it, answers
+  // without a system call on the usual file systems: a walk of a big tree is mostly these.
+  static bool IsRealFolder(const fs::directory_entry& e) {
+    std::error_code ec;
+    return !e.is_symlink(ec) && !ec && e.is_directory(ec) && !ec;
+  }
+
   bool Aborted() const { return abort && abort->load(std::memory_order_relaxed); }
 
   void Unreadable(const fs::path& dir, int err) {
@@ -55,11 +62,10 @@ struct FileInfoWalker {
     std::vector<fs::directory_entry> entries = Entries(dir);
     int added = 0;
 
-    // Subfolder pass. symlink_status does not follow links, so a link to a folder is neither
-    // descended into nor collected.
+    // Subfolder pass. A link to a folder is neither descended into nor collected.
     for (const fs::directory_entry& e : entries) {
       std::error_code ec;
-      if (!fs::is_directory(e.symlink_status(ec))) continue;
+      if (!IsRealFolder(e)) continue;
       if (addDirectories) {
         out.push_back(CFileInfo{e.path(), true, 0, e.last_write_time(ec)});
         ++added;
@@ -72,11 +78,11 @@ struct FileInfoWalker {
     if (!Aborted()) {
       for (const fs::directory_entry& e : entries) {
         std::error_code ec;
-        if (fs::is_directory(e.symlink_status(ec))) continue;
+        if (IsRealFolder(e)) continue;
         if (!MatchFileMask(mask, e.path().filename().native())) continue;
         if (IsTemporaryName(e.path().filename().native())) continue;
-        fs::file_status status = e.status(ec);  // follows a link to a file
-        if (ec || !fs::is_regular_file(status)) continue;
+        // Follows a link to a file; for anything else the type the folder listing gave serves.
+        if (!e.is_regular_file(ec) || ec) continue;
         std::uintmax_t size = e.file_size(ec);
         out.push_back(CFileInfo{e.path(), false, ec ? 0 : size, e.last_write_time(ec)});
         ++added;

@@ -169,8 +169,10 @@ void EditorFind(benchmark::State& state, bool regex) {
     } else {
       hit = FindPlainText(text, kNeedle, 0, 0, false);
     }
-    if (!hit || hit->wrapped) return state.SkipWithError("the occurrence was not found");
+    if (!hit || hit->wrapped || static_cast<size_t>(hit->end) != text.size())
+      return state.SkipWithError("the occurrence at the end was not found");
   }
+  state.counters["units"] = static_cast<double>(text.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(FindFile())));
 }
 
@@ -189,9 +191,9 @@ BENCHMARK_CAPTURE(EditorList, plain, 1)->Name("editor_lists/ours/plain_53k_20MB"
 BENCHMARK_CAPTURE(QmorphList, plain, 1)->Name("editor_lists/qmorph/plain_53k_20MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EditorList, regex, 2)->Name("editor_lists/ours/regex_20_20MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QmorphList, regex, 2)->Name("editor_lists/qmorph/regex_20_20MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EditorFind, plain, false)->Name("find_next/ours/plain_100MB")->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EditorFind, plain, false)->Name("find_next/ours/plain_100MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QmorphFind, plain, false)->Name("find_next/qmorph/plain_100MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EditorFind, regex, true)->Name("find_next/ours/regex_100MB")->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EditorFind, regex, true)->Name("find_next/ours/regex_100MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QmorphFind, regex, true)->Name("find_next/qmorph/regex_100MB")->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

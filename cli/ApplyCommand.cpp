@@ -39,7 +39,7 @@
 #include "cli/FileCollection.h"
 #include "cli/Interruption.h"
 #include "cli/QuotedName.h"
-#include "cli/UnifiedDiff.h"
+#include "batch/UnifiedDiff.h"
 #include "cli/Watchdog.h"
 #include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"

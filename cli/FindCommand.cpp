@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,11 +55,51 @@ bool UseColor(FindOptions::Color color) {
          !(noColor && *noColor);
 }
 
+// True when `bytes` are UTF-8 as the standard defines it: no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut short. Such bytes decode and encode back unchanged.
+bool IsWellFormedUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n) {  // eight ASCII bytes at once
+      std::uint64_t eight;
+      std::memcpy(&eight, p + i, sizeof eight);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t code, lowest;
+    if ((c & 0xE0) == 0xC0) length = 2, code = c & 0x1F, lowest = 0x80;
+    else if ((c & 0xF0) == 0xE0) length = 3, code = c & 0x0F, lowest = 0x800;
+    else if ((c & 0xF8) == 0xF0) length = 4, code = c & 0x07, lowest = 0x10000;
+    else return false;
+    if (n - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[i + k] & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
 // The bytes of a file read back from its text: false for text the editor would not rewrite
-// either. ASCII in an ASCII-compatible encoding always comes back, and is most of a tree.
+// either. ASCII in an ASCII-compatible encoding and well-formed UTF-8 always come back, and
+// they are most of a tree; anything else is encoded again and compared.
 bool ComesBack(const std::string& bytes, const std::u16string& text, TextEncoding encoding) {
   if ((encoding == Ansi || encoding == Utf8) &&
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return true;
+  if (encoding == Utf8 && IsWellFormedUtf8(bytes)) return true;
+  if (encoding == Utf8Bom && bytes.starts_with("\xEF\xBB\xBF") && IsWellFormedUtf8(std::string_view(bytes).substr(3)))
     return true;
   bool lossy = false;
   return EncodeText(text, encoding, true, &lossy) == bytes && !lossy;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/UnitScan.h"
 #include "regex/RegEngine.h"
 #include "regex/RegError.h"
 
@@ -44,8 +45,7 @@ bool FindCursor::Next(FindHit& hit) {
 void FindCursor::BeginPiece(std::size_t start) {
   pieceStart_ = pos_ = start;
   previousEnd_ = std::u16string::npos;
-  pieceEnd_ = text_.find(u'\0', start);
-  if (pieceEnd_ == std::u16string::npos) pieceEnd_ = text_.size();
+  pieceEnd_ = FindUnit(text_.data(), start, text_.size(), u'\0');
 }
 
 std::optional<FindSpan> FindCursor::SearchAt(std::size_t pos) {

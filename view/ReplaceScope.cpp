@@ -40,8 +40,25 @@ ReplaceScope TakeReplaceScope(const CEditModel& edit) {
   return scope;
 }
 
+bool ReplaceScopeIsCurrent(const CEditModel& edit, const ReplaceScope& scope) {
+  const std::u16string_view all = edit.Text().Text();
+  if (scope.kind == ScopeKind::Whole) return scope.texts.size() == 1 && all == scope.texts.front();
+  const auto n = static_cast<int32_t>(all.size());
+  if (scope.from < 0 || scope.to > n || scope.from > scope.to) return false;
+  if (scope.kind == ScopeKind::Stream)
+    return scope.texts.size() == 1 &&
+           all.substr(static_cast<size_t>(scope.from), static_cast<size_t>(scope.to - scope.from)) == scope.texts.front();
+  if (scope.pieces.size() != scope.texts.size()) return false;
+  for (std::size_t i = 0; i < scope.pieces.size(); ++i) {
+    const BoxLineRange& r = scope.pieces[i];
+    if (r.from < scope.from || r.to > scope.to || r.from > r.to) return false;
+    if (all.substr(static_cast<size_t>(r.from), static_cast<size_t>(r.to - r.from)) != scope.texts[i]) return false;
+  }
+  return true;
+}
+
 bool PutBackReplaceScope(CEditModel& edit, const ReplaceScope& scope, std::vector<std::u16string> results) {
-  if (results.size() != scope.texts.size()) return false;
+  if (results.size() != scope.texts.size() || !ReplaceScopeIsCurrent(edit, scope)) return false;
   switch (scope.kind) {
     case ScopeKind::Whole:
       return edit.ReplaceWholeText(std::move(results.front()));

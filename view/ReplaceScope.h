@@ -31,8 +31,12 @@ struct ReplaceScope {
 
 ReplaceScope TakeReplaceScope(const CEditModel& edit);
 
-// Puts `results` (one per text of `scope`, taken from the model as it still is) in place of
-// the scope as one undo step: the whole text as a whole-text step with the caret kept, a
-// stream selection replaced and left selected, a box's span replaced with the box kept.
-// False, with nothing recorded, when the text would stay as it is.
+// True while the model's text still holds the scope's texts where they were taken.
+bool ReplaceScopeIsCurrent(const CEditModel& edit, const ReplaceScope& scope);
+
+// Puts `results` (one per text of `scope`) in place of the scope as one undo step: the whole
+// text as a whole-text step with the caret kept, a stream selection replaced and left
+// selected, a box's span replaced with the box kept. False, with nothing recorded, when the
+// text would stay as it is, or when it changed since the scope was taken (the results were
+// made from a text that is no longer there, and would overwrite what changed).
 bool PutBackReplaceScope(CEditModel& edit, const ReplaceScope& scope, std::vector<std::u16string> results);

@@ -120,7 +120,7 @@ int32_t CScribewrenView::StepRule(int32_t k, std::u16string& description) {
   const RunOutcome outcome = RunReplace(u"Step...", [k](RegexpManager& lists, std::u16string_view text) {
     return lists.ApplyList(2, 0, text, k);
   });
-  if (outcome != RunOutcome::Ran) return k;
+  if (outcome != RunOutcome::Ran || replaceHost_->Lists().RegexListCount() == 0) return k;
   const ListPairs& rules = replaceHost_->Lists().Rules(0);
   if (static_cast<size_t>(k) >= rules.size()) return k;
   description += rules[static_cast<size_t>(k)].first + u"  =>  " + rules[static_cast<size_t>(k)].second;

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -265,6 +266,8 @@ TEST_F(ReplaceCommandsTest, StepAppliesOneRuleAfterAnotherAndFillsTheStepBox) {
     EXPECT_EQ(child->View()->stepPosition, p.position);
     EXPECT_EQ(box->currentText(), QString::fromUtf8(p.entry));
   }
+  EXPECT_TRUE(frame_->statusBar()->currentMessage().startsWith(QStringLiteral("Step: list 1 has no rule 3;")))
+      << frame_->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(box->count(), 4);
   // Three steps, three undos.
   Trigger(cmd::Undo);

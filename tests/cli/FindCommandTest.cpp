@@ -359,6 +359,40 @@ TEST_F(FindTree, ListsTheFilesApplyWouldChange) {
   EXPECT_NE(would, "");
 }
 
+// A file in a folder is searched only when its bytes come back from its encoding; UTF-8 is
+// told apart at its edges (the expectations are those of decoding and encoding again).
+TEST_F(FindCommand, AFileInAFolderIsSearchedOnlyWhenItsBytesComeBack) {
+  const std::string text = "猫の cat\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool searched;
+  } cases[] = {
+      {"valid", text, true},
+      {"mark", "\xEF\xBB\xBF" + text, true},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + text, true},
+      {"four bytes", text + "\xF0\x9F\x98\x80", true},
+      {"highest", text + "\xF4\x8F\xBF\xBF", true},
+      {"lone surrogate", text + "\xED\xA0\x80", true},
+      {"overlong", text + "\xC0\xAF", false},
+      {"overlong three", text + "\xE0\x80\xAF", false},
+      {"surrogate pair in six bytes", text + "\xED\xA0\xBD\xED\xB8\x80", false},
+      {"past U+10FFFF", text + "\xF4\x90\x80\x80", false},
+      {"cut short", text + "\xE7\x8C", false},
+      {"mark, then overlong", "\xEF\xBB\xBF" + text + "\xC0\xAF", false},
+  };
+  fs::create_directories(dir_ / "u");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "u");
+    fs::create_directories(dir_ / "u");
+    const std::string f = Write("u/f.txt", c.bytes);
+    Outcome r = Find({"-l", "cat", (dir_ / "u").string()});
+    EXPECT_EQ(r.out, c.searched ? f + "\n" : "");
+    EXPECT_EQ(r.err.find("skipped " + f) != std::string::npos, !c.searched) << r.err;
+  }
+}
+
 TEST_F(FindTree, WithoutAPathATreeSearchIsOfTheWorkingFolder) {
   const std::string cmd = "cd " + Quote(T("t/a")) + " && " + Quote(QMORPH_PATH) +
                           " find -R -l --no-messages cat </dev/null >" + Quote(T("out"));

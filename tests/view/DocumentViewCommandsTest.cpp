@@ -26,6 +26,7 @@ public:
   bool RunWork(std::u16string_view, const std::function<void(const std::atomic<bool>&)>& work) override {
     const std::atomic<bool> cancel{cancelled};
     work(cancel);
+    if (afterWork) afterWork();
     ++runs;
     return !cancelled;
   }
@@ -34,6 +35,7 @@ public:
   RegexpManager lists;
   SearchReplaceRuleSet ruleSet;
   bool cancelled = false;
+  std::function<void()> afterWork;  // what happens to the document while the work runs
   int runs = 0;
   std::vector<double> elapsed;
 };
@@ -134,6 +136,25 @@ TEST_F(DocumentViewCommandsTest, ScopesAndWhatTheyLeave) {
   EXPECT_EQ(host_.elapsed.size(), std::size(cases));  // every run reports its time
 }
 
+// Characters typed just before a run are a step of their own: the first Undo takes back the
+// run, the second the typing, and nothing typed is lost on the way.
+TEST_F(DocumentViewCommandsTest, PendingTypingStaysItsOwnStep) {
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection);
+    Make(u"one two");
+    view_->SetSelection(7, 7, 7);
+    QTest::keyClicks(view_.get(), QStringLiteral(" one"));
+    ASSERT_EQ(Text(), u"one two one");
+    if (selection) view_->SetSelection(0, 11, 11);
+    EXPECT_TRUE(view_->doReplace(u"one", u"1"));
+    EXPECT_EQ(Text(), u"1 two 1");
+    view_->Undo();
+    EXPECT_EQ(Text(), u"one two one");
+    view_->Undo();
+    EXPECT_EQ(Text(), u"one two");
+  }
+}
+
 TEST_F(DocumentViewCommandsTest, CancelledWorkChangesNothing) {
   Make(u"one two one");
   view_->SetSelection(0, 7, 7);
@@ -147,6 +168,34 @@ TEST_F(DocumentViewCommandsTest, CancelledWorkChangesNothing) {
   DefineRegexList(0, "one 1\n");
   EXPECT_EQ(view_->StepRule(0, description), 0);  // a stopped step does not move on
   EXPECT_TRUE(description.empty());
+}
+
+// Results made from a text that changed while the work ran would overwrite the change (and a
+// box's pieces would point past its end): they are dropped.
+TEST_F(DocumentViewCommandsTest, TextChangedDuringTheRunIsKept) {
+  struct Case {
+    int line;
+    int anchor, selEnd;
+    bool box;
+  } cases[] = {
+      {__LINE__, 0, 0, false},
+      {__LINE__, 0, 7, false},
+      {__LINE__, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Make(u"one one\none one\none one");
+    if (c.box)
+      Box(0, 2, 0, 3);
+    else
+      view_->SetSelection(c.anchor, c.selEnd, c.selEnd);
+    host_.afterWork = [this] { doc_->text.Assign(u"one"); };
+    const size_t steps = doc_->UndoListSize();
+    EXPECT_FALSE(view_->doReplace(u"one", u"1"));
+    EXPECT_EQ(Text(), u"one");
+    EXPECT_EQ(doc_->UndoListSize(), steps);
+  }
+  host_.afterWork = nullptr;
 }
 
 TEST_F(DocumentViewCommandsTest, StepOnAnUndefinedListChangesNothing) {

@@ -1,4 +1,4 @@
-#include "cli/UnifiedDiff.h"
+#include "batch/UnifiedDiff.h"
 
 #include <algorithm>
 #include <cstddef>

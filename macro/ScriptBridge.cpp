@@ -35,8 +35,16 @@ QString CScriptBridge::ProxySource() {
   return QStringLiteral(R"JS(
 (function (bridge, global) {
   var made = Object.create(null);
+  // Every bare name of the script passes the `has` trap, so the answer for each name is kept:
+  // the names a script spells are few.
   var positions = Object.create(null);
   function find(name) {
+    var index = positions[name];
+    if (index === undefined) index = positions[name] = bridge.find(name);
+    return index;
+  }
+  // Names computed at run time (Editor[name]) may be any number: only methods are kept.
+  function findComputed(name) {
     var index = positions[name];
     if (index !== undefined) return index;
     index = bridge.find(name);
@@ -45,7 +53,7 @@ QString CScriptBridge::ProxySource() {
   }
   function method(name) {
     if (typeof name !== 'string') return undefined;
-    var index = find(name);
+    var index = findComputed(name);
     if (index < 0) return undefined;
     var f = made[index];
     if (!f) {
@@ -56,8 +64,8 @@ QString CScriptBridge::ProxySource() {
   }
   return new Proxy(Object.create(null), {
     has: function (target, name) {
-      if (typeof name !== 'string' || Object.prototype.hasOwnProperty.call(global, name)) return false;
-      return find(name) >= 0;
+      if (typeof name !== 'string' || find(name) < 0) return false;
+      return !Object.prototype.hasOwnProperty.call(global, name);
     },
     get: function (target, name) { return method(name); },
     set: function () { return false; },

@@ -1,11 +1,11 @@
 // The editing view on a 100 MB document: opening the file and painting its first page, jumping
 // to the last line, one full repaint of a 1600 x 1000 view, and the edits a user makes (one
-// typed character at the start, the middle and the end, each up to the repainted view; Select
-// All plus Copy; a 10 MB paste and the undo of that paste), each against the same on a 1 MB
-// document (the "peer"). What does not itself touch the whole text should cost about the same
-// on both, so its ratio should be about 1. With and without wrapping. Peak memory per code unit
-// is reported after opening and after the edits. Qt's offscreen platform; CPU times, because
-// the machine is shared.
+// typed character at the start, the middle and the end, each up to the repainted view; a repaint
+// next to an opening bracket without a partner; Select All plus Copy; a 10 MB paste and the undo
+// of that paste), each against the same on a 1 MB document (the "peer"). What does not itself
+// touch the whole text should cost about the same on both, so its ratio should be about 1. With
+// and without wrapping. Peak memory per code unit is reported after opening and after the edits.
+// Qt's offscreen platform; CPU times, because the machine is shared.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -149,6 +149,27 @@ void TypeChar(benchmark::State& state, size_t bytes, bool wrap, Where where) {
   state.counters["peak_bytes_per_unit"] = PeakBytesPerUnit(*open.doc);
 }
 
+// A repaint with the caret just after an opening bracket that has no partner in the rest of the
+// text (an "(" typed in the middle, outside the timing): the partner search must stay near the
+// page, so this should cost about what a plain repaint does.
+void PaintAtUnmatchedBracket(benchmark::State& state, size_t bytes, bool wrap) {
+  OpenView& open = Shared(bytes, wrap);
+  CScribewrenView& view = *open.view;
+  const int32_t middle = open.doc->text.GetLength() / 2;
+  view.SetSelection(middle, middle, middle);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::NoModifier, QStringLiteral("("));
+  QApplication::sendEvent(&view, &press);
+  view.Edit().CommitTypingGroup();
+  open.Paint();
+  if (view.Bracket().kind != 1 || view.Bracket().match != -1) {
+    state.SkipWithError("the caret is not next to an unmatched bracket");
+    return;
+  }
+  for (auto _ : state) open.Paint();
+  view.Edit().Backspace();
+  view.Edit().CommitTypingGroup();
+}
+
 // Select All and Copy: the whole text goes to the clipboard.
 void SelectAllCopy(benchmark::State& state, size_t bytes, bool wrap) {
   OpenView& open = Shared(bytes, wrap);
@@ -234,6 +255,7 @@ int main(int argc, char** argv) {
   RegisterEdit("TypeAtStart", [](benchmark::State& s, size_t b, bool w) { TypeChar(s, b, w, Where::Start); });
   RegisterEdit("TypeInMiddle", [](benchmark::State& s, size_t b, bool w) { TypeChar(s, b, w, Where::Middle); });
   RegisterEdit("TypeAtEnd", [](benchmark::State& s, size_t b, bool w) { TypeChar(s, b, w, Where::End); });
+  RegisterEdit("PaintAtUnmatchedBracket", PaintAtUnmatchedBracket);
   RegisterEdit("SelectAllCopy", SelectAllCopy);
   RegisterEdit("Paste10MB", Paste);
   RegisterEdit("UndoPaste10MB", UndoPaste);

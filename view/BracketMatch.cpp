@@ -1,5 +1,7 @@
 #include "view/BracketMatch.h"
 
+#include <algorithm>
+
 #include "view/TextSource.h"
 
 namespace {
@@ -21,7 +23,24 @@ int32_t BracketAt(const ITextSource& text, int32_t pos, int* pair) {
 
 }  // namespace
 
-BracketState MatchBracket(const ITextSource& text, int32_t caret) {
+BracketBound ShownBracketBound(const ITextSource& text, int32_t firstLine, int32_t lastLine, int32_t caret) {
+  const int32_t lines = text.LineCount();
+  const auto above = static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(firstLine) - kBracketMarginLines, 0, lines - 1));
+  const int64_t below = static_cast<int64_t>(lastLine) + kBracketMarginLines + 1;
+  int64_t from = text.LineStart(above);
+  int64_t to = below < lines ? text.LineStart(static_cast<int32_t>(below)) : text.Length();
+  // The bracket is the unit before the caret or at it. A bracket scrolled out of the page still
+  // finds a partner on the page, up to the distance limit, since the search starts at it.
+  from = std::max(std::min(from, static_cast<int64_t>(caret) - 1), static_cast<int64_t>(caret) - kBracketMaxDistance);
+  to = std::min(std::max(to, static_cast<int64_t>(caret) + 1), static_cast<int64_t>(caret) + kBracketMaxDistance);
+  BracketBound bound;
+  bound.from = static_cast<int32_t>(std::max<int64_t>(from, 0));
+  bound.to = static_cast<int32_t>(std::clamp<int64_t>(to, 0, text.Length()));
+  return bound;
+}
+
+BracketState MatchBracket(const ITextSource& text, int32_t caret, BracketBound bound) {
   BracketState state;
   const int32_t n = text.Length();
   int pair = 0;
@@ -43,7 +62,9 @@ BracketState MatchBracket(const ITextSource& text, int32_t caret) {
   const char16_t other = state.kind == 1 ? kClose[pair] : kOpen[pair];
   const int32_t step = state.kind == 1 ? 1 : -1;
   int depth = 1;
-  for (int32_t i = state.pos + step; i >= 0 && i < n; i += step) {
+  const int32_t lo = std::max(bound.from, 0);
+  const int32_t hi = std::min(bound.to, n);
+  for (int32_t i = state.pos + step; i >= lo && i < hi; i += step) {
     const char16_t c = all[static_cast<size_t>(i)];
     if ((c != same && c != other) || text.ForeColor(i) != 0) continue;
     depth += c == same ? 1 : -1;

@@ -73,7 +73,12 @@ void CMyEditView::PlaceCaret() {
   caretX_ = ToInt(point.x);
   caretY_ = ToInt(point.y);
   caretShowCount_ = caretX_ >= layout_.leftMargin && caretY_ >= layout_.topMargin ? 1 : 0;
-  bracket_ = MatchBracket(Text(), layout_.caret);
+  // The lines of the rows on the page; only a partner near them can be painted.
+  const int32_t lastRow = layout_.topRow + layout_.pageLines;
+  const bool wrapped = layout_.wrapLines && !layout_.wrapRows.empty();
+  const int32_t firstLine = wrapped ? layout_.RowToLine(layout_.topRow).first : layout_.topRow;
+  const int32_t lastLine = wrapped ? layout_.RowToLine(lastRow).first : lastRow;
+  bracket_ = MatchBracket(Text(), layout_.caret, ShownBracketBound(Text(), firstLine, lastLine, layout_.caret));
 }
 
 void CMyEditView::Paint(QPainter& p) {

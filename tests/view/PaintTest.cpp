@@ -218,6 +218,34 @@ TEST_F(PaintTest, BracketPairAtTheCaretIsRed) {
   EXPECT_EQ(Count(image, Cell(0, 0), red, 80), 0);
 }
 
+// The partner of the bracket at the caret is sought near the page only, with and without wrap:
+// one a margin below the page is found, one far below is not, and one on the page is found even
+// when the bracket itself has been scrolled away.
+TEST_F(PaintTest, BracketPartnerIsSoughtNearThePage) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+    const int32_t farLines = 3 * kBracketMarginLines;
+    Make(u"(" + std::u16string(farLines, u'\n') + u")");
+    if (wrap) view_->ToggleWrap();
+    view_->SetCaret(1);
+    Render();
+    const int32_t page = L().pageLines;
+    ASSERT_LT(page + kBracketMarginLines, farLines);
+    EXPECT_EQ(view_->Bracket().kind, 1);
+    EXPECT_EQ(view_->Bracket().match, -1);
+
+    view_->Layout().topRow = farLines - page / 2;  // the partner's line on the page
+    Render();
+    EXPECT_EQ(view_->Bracket().match, 1 + farLines);
+
+    Make(u"(" + std::u16string(page + kBracketMarginLines / 2, u'\n') + u")");
+    if (wrap) view_->ToggleWrap();
+    view_->SetCaret(1);
+    Render();
+    EXPECT_EQ(view_->Bracket().match, 1 + page + kBracketMarginLines / 2);
+  }
+}
+
 TEST_F(PaintTest, WhitespaceMarksFollowTheSettings) {
   for (bool marks : {false, true}) {
     SCOPED_TRACE(marks ? "marks shown" : "marks hidden");

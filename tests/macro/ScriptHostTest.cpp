@@ -316,6 +316,29 @@ TEST_F(ScriptHostTest, MovesEditsAndCase) {
   }
 }
 
+TEST_F(ScriptHostTest, WordMovesAndSelection) {
+  struct Row {
+    const char* script;
+    std::u16string expected;
+  };
+  const Row rows[] = {
+      {"WordRight(); InsText('|');", u"ab_1 |cd.ef  gh\nij"},
+      {"WordRight(); WordRight(); WordRight(); InsText('|');", u"ab_1 cd.|ef  gh\nij"},
+      {"GoLineEnd(); WordLeft(); InsText('|');", u"ab_1 cd.ef  |gh\nij"},
+      {"GoLineEnd(); WordLeft(); WordLeft(); WordLeft(); InsText('|');", u"ab_1 cd|.ef  gh\nij"},
+      {"GoLineEnd(); WordRight(); InsText('|');", u"ab_1 cd.ef  gh\n|ij"},
+      {"GoFileEnd(); WordLeft(); WordLeft(); InsText('|');", u"ab_1 cd.ef  gh|\nij"},
+      {"Right(); SelectWord(); InsText('|');", u"| cd.ef  gh\nij"},
+      {"WordRight_Sel(); WordRight_Sel(); InsText('');", u".ef  gh\nij"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Make(u"ab_1 cd.ef  gh\nij");
+    ASSERT_EQ(RunSource(QString::fromUtf8(row.script)), CScriptHost::Result::Finished);
+    EXPECT_EQ(Text(), row.expected);
+  }
+}
+
 TEST_F(ScriptHostTest, ClipboardCommandsAndFunctions) {
   Make(u"cut me");
   ASSERT_EQ(RunSource(QStringLiteral("SetClipboard(0, 'from script'); var c = GetClipboard(0);\n"
@@ -356,7 +379,7 @@ TEST_F(ScriptHostTest, CommandsWithoutCounterpartAreReportedAtTheEnd) {
 TEST_F(ScriptHostTest, SaveFailureStopsTheScript) {
   Make(u"text");
   bool saved = false;
-  host_.frame.save = [&saved] { return saved; };
+  host_.frame.save = [&saved](CScribewrenView&) { return saved; };
   EXPECT_EQ(RunSource(QStringLiteral("InsText('a');\nFileSave();\nInsText('b');")), CScriptHost::Result::Failed);
   EXPECT_EQ(Text(), u"atext");
   ASSERT_EQ(shown_.size(), 1u);

@@ -414,6 +414,24 @@ TEST_F(ScriptHostTest, EndlessLoopStopsSoonAfterTheRequest) {
   EXPECT_EQ(Text(), u"doc");
 }
 
+TEST_F(ScriptHostTest, UserInputWaitsWhileTheScriptRuns) {
+  Make(u"doc");
+  view_->show();
+  QObject::connect(&host_, &CScriptHost::runStarted, &host_, [&] {
+    QTimer::singleShot(50, &host_, [&] {
+      QTest::keyClicks(view_.get(), QStringLiteral("typed"));
+      QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+      host_.CurrentRun()->RequestInterrupt();
+    });
+  });
+  EXPECT_EQ(Run(QStringLiteral("endless.js")), CScriptHost::Result::Interrupted);
+  EXPECT_EQ(Text(), u"starteddoc");
+  // Once the run is over the view takes keys again.
+  QTest::keyClicks(view_.get(), QStringLiteral("k"));
+  EXPECT_NE(Text().find(u'k'), std::u16string::npos);
+}
+
 TEST_F(ScriptHostTest, SleepIsCutShortByTheInterrupt) {
   Make(u"");
   QObject::connect(&host_, &CScriptHost::runStarted, &host_, [&] {

@@ -99,6 +99,8 @@ protected:
     EXPECT_TRUE(doc_->text.CheckLines(&problem)) << problem;
     EXPECT_LE(view_->Caret(), doc_->text.GetLength());
     EXPECT_EQ(doc_->checkpointHold, 0);
+    // Repaints are held back during a run only.
+    EXPECT_TRUE(view_->updatesEnabled());
   }
 
   QTemporaryDir dir_;

@@ -159,6 +159,8 @@ TEST_F(ScriptHostTest, WrongArgumentsStopTheScriptWithItsLine) {
       {"InsText('a');\nGetLineStr('x');", 2},
       {"InsText('a');\nGetLineStr(99);", 2},
       {"InsText('a');\nGetCookie('x');", 2},  // a function this editor does not have
+      {"InsText('a');\n\n\nthrow 'boom';", 4},   // a thrown value that is not an Error
+      {"InsText('a');\nEditor.NoSuchMethod();", 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.source);
@@ -194,6 +196,16 @@ TEST_F(ScriptHostTest, ErrorsFromFixturesCarryTheFileLineAndColumn) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_TRUE(shown_[0].text.startsWith(QStringLiteral("[Line 1] "))) << shown_[0].text.toStdString();
   EXPECT_TRUE(shown_[0].text.endsWith(QStringLiteral("(column 5)"))) << shown_[0].text.toStdString();
+}
+
+TEST_F(ScriptHostTest, RunawayRecursionIsAnErrorNotACrash) {
+  Make(u"x");
+  EXPECT_EQ(RunSource(QStringLiteral("InsText('a');\nfunction f(n) { return f(n + 1) + 1; }\nf(0);")),
+            CScriptHost::Result::Failed);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].caption, QStringLiteral("RangeError"));
+  EXPECT_EQ(Text(), u"ax");
+  ExpectConsistent();
 }
 
 TEST_F(ScriptHostTest, ScriptVariablesKeepNamesOfMethods) {

@@ -36,6 +36,11 @@ CScriptCommands::CScriptCommands(CMainFrame* frame) : QObject(frame), frame_(fra
     CChildFrame* child = frame->OpenDocument(path);
     return child ? child->View() : nullptr;
   };
+  host_->frame.close = [frame](CScribewrenView& view) {
+    CChildFrame* child = ChildOf(frame, &view);
+    return child && child->close();
+  };
+  host_->frame.current = [frame] { return frame->ActiveView(); };
   host_->frame.status = [frame](const QString& text) { frame->StatusPane(0)->setText(text); };
   for (int i = 0; i < 30; ++i) {
     const auto index = static_cast<size_t>(i);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/ScribewrenDoc.h"
+#include "macro/EditorDocumentCommands.h"
 #include "macro/EditorMethodTable.h"
 #include "macro/EditorMethods.h"
 #include "macro/EditorObject.h"
@@ -432,7 +433,7 @@ using K = CaretKey;
 const std::unordered_map<std::u16string_view, EditorCommand>& Commands() {
   static const std::unordered_map<std::u16string_view, EditorCommand> table = {
       {u"FileNew", FileNew}, {u"FileOpen", FileOpen},
-      {u"FileSave", FileSave}, {u"FileSaveAs", FileSaveAs},
+      {u"FileSave", FileSave}, {u"FileSaveAs", FileSaveAs}, {u"FileClose", FileCloseCommand},
       {u"Char", Char}, {u"Undo", Undo}, {u"Redo", Redo},
       {u"Delete", Delete}, {u"DeleteBack", DeleteBack},
       {u"LineCutToStart", RemoveLinePart<LinePart::ToStart, true>},
@@ -471,7 +472,7 @@ const std::unordered_map<std::u16string_view, EditorCommand>& Commands() {
       {u"SearchClearMark", SearchClearMark}, {u"Jump", Jump},
       {u"BookmarkSet", BookmarkSet}, {u"BookmarkNext", BookmarkNext},
       {u"BookmarkPrev", BookmarkPrev}, {u"BookmarkReset", BookmarkReset},
-      {u"CancelMode", CancelMode}, {u"ReDraw", ReDraw},
+      {u"ChgmodEOL", ChgmodEolCommand}, {u"CancelMode", CancelMode}, {u"ReDraw", ReDraw},
       {u"StatusMsg", StatusMsg}, {u"MsgBeep", MsgBeep},
       {u"ClipboardEmpty", ClipboardEmpty},
   };

@@ -26,6 +26,12 @@ void CEditorObject::Retarget(CScribewrenView& view) {
   Begin(view);
 }
 
+void CEditorObject::Detach() {
+  EndRun();
+  view_ = nullptr;
+  doc_ = nullptr;
+}
+
 CEditorObject::~CEditorObject() { EndRun(); }
 
 void CEditorObject::Hold(bool on) {
@@ -68,10 +74,12 @@ void CEditorObject::Touched() {
 
 ScriptCallResult CEditorObject::Call(const EditorMethod& method, const std::vector<ScriptValue>& args) {
   const QString name = QString::fromUtf16(method.name.data(), static_cast<qsizetype>(method.name.size()));
-  if (!view_ || !doc_ || ended_)
-    return method.kind == EditorMethod::Kind::Function
-               ? ScriptCallResult::Fail(name + QStringLiteral(": the document window is gone"))
-               : ScriptCallResult::Value({});
+  // Without a document only the commands that make or open one can go on; anything else would
+  // report success for work it cannot do.
+  if (!view_ || !doc_ || ended_) {
+    const bool opensOne = method.name == u"FileNew" || method.name == u"FileOpen";
+    if (!opensOne) return ScriptCallResult::Fail(name + QStringLiteral(": the script's document is closed"));
+  }
   if (method.kind == EditorMethod::Kind::Function) {
     const EditorFunction fn = FindEditorFunction(method.id);
     if (!fn) return ScriptCallResult::Fail(name + QStringLiteral(" is not available in this editor"));

@@ -35,6 +35,8 @@ public:
     std::function<CScribewrenView*()> newDocument;
     std::function<CScribewrenView*(const QString& path)> open;
     std::function<void(const QString& text)> status;
+    std::function<bool(CScribewrenView& view)> close;
+    std::function<CScribewrenView*()> current;
   };
 
   CEditorObject(CScribewrenView& view, ScriptDialogs dialogs, FrameHooks frame = {});
@@ -50,6 +52,9 @@ public:
   // The script goes on in another window (one it opened): the changes so far are one undo step
   // of their document, and the new document's run begins.
   void Retarget(CScribewrenView& view);
+  // The script lets go of its document (before closing it): the changes so far are one undo
+  // step, and until Retarget every call that needs a document stops the script.
+  void Detach();
 
   struct Skipped {
     QString name;

@@ -489,3 +489,75 @@ TEST_F(ScriptHostTest, QuickScriptNeverShowsTheAbortDialog) {
 }
 
 }  // namespace
+
+TEST_F(ScriptHostTest, LineEndModeDecidesWhatALineFeedTypes) {
+  Make(u"a");
+  ASSERT_EQ(RunSource(QStringLiteral("GoFileEnd(); ChgmodEOL(1); Char(13); ChgmodEOL('0'); Char(13);")),
+            CScriptHost::Result::Finished);
+  EXPECT_EQ(Text(), u"a\n\r\n");
+  EXPECT_TRUE(view_->Layout().crlfMode);
+  ExpectConsistent();
+
+  // A mode that is neither stops the script where it was asked for, the mode left as it was.
+  for (const QString& call : {QStringLiteral("ChgmodEOL()"), QStringLiteral("ChgmodEOL(2)"),
+                              QStringLiteral("ChgmodEOL(-1)"), QStringLiteral("ChgmodEOL('lf')")}) {
+    shown_.clear();
+    EXPECT_EQ(RunSource(QStringLiteral("ChgmodEOL(1);\n") + call + QStringLiteral(";\nChgmodEOL(0);")),
+              CScriptHost::Result::Failed) << call.toStdString();
+    EXPECT_FALSE(view_->Layout().crlfMode) << call.toStdString();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(shown_[0].text.startsWith(QStringLiteral("[Line 2] ChgmodEOL"))) << shown_[0].text.toStdString();
+  }
+}
+
+TEST_F(ScriptHostTest, FileCloseGoesOnInTheCurrentDocumentOrStopsLaterCalls) {
+  Make(u"first");
+  CScribewrenDoc otherDoc;
+  otherDoc.OnNewDocument();
+  otherDoc.text.Assign(u"other");
+  CScribewrenView other(ViewSettings{}, &otherDoc);
+  other.OnDocumentReloaded();
+
+  bool allowClose = true;
+  CScribewrenView* current = &other;
+  int holdAtClose = -1;
+  bool undoAtClose = false;
+  host_.frame.close = [&](CScribewrenView& view) {
+    holdAtClose = view.GetDocument()->checkpointHold;
+    undoAtClose = view.CanUndo();
+    return allowClose;
+  };
+  host_.frame.current = [&] { return current; };
+
+  // The script's changes are an undo step before the prompt, and it goes on in the other window.
+  ASSERT_EQ(RunSource(QStringLiteral("InsText('a');\nFileClose();\nInsText('b');")), CScriptHost::Result::Finished);
+  EXPECT_EQ(Text(), u"afirst");
+  EXPECT_EQ(holdAtClose, 0);
+  EXPECT_TRUE(undoAtClose);
+  EXPECT_EQ(otherDoc.text.Text(), u"bother");
+  EXPECT_EQ(otherDoc.checkpointHold, 0);
+
+  // The user keeps the document at the save prompt: the script stops there, the document still its own.
+  allowClose = false;
+  shown_.clear();
+  EXPECT_EQ(RunSource(QStringLiteral("InsText('c');\nFileClose();\nInsText('d');")), CScriptHost::Result::Failed);
+  EXPECT_EQ(Text(), u"acfirst");
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(shown_[0].text.startsWith(QStringLiteral("[Line 2] FileClose"))) << shown_[0].text.toStdString();
+  ExpectConsistent();
+
+  // No document left: the next call that needs one stops the script with its line.
+  allowClose = true;
+  current = nullptr;
+  shown_.clear();
+  EXPECT_EQ(RunSource(QStringLiteral("FileClose();\nvar n = 1;\nInsText('e');")), CScriptHost::Result::Failed);
+  EXPECT_EQ(Text(), u"acfirst");
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(shown_[0].text.startsWith(QStringLiteral("[Line 3] InsText"))) << shown_[0].text.toStdString();
+  ExpectConsistent();
+
+  // ... except one that makes a new document, where the script goes on.
+  host_.frame.newDocument = [&]() -> CScribewrenView* { return &other; };
+  EXPECT_EQ(RunSource(QStringLiteral("FileClose();\nFileNew();\nInsText('f');")), CScriptHost::Result::Finished);
+  EXPECT_EQ(otherDoc.text.Text(), u"bfother");
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The Editor commands that act on the script's document as a whole: closing it, reading it
+// again from its file, and the line-end mode for typing.
+
+#include "macro/EditorMethods.h"
+
+ScriptCallResult FileCloseCommand(CEditorObject& e, const std::vector<ScriptValue>& args, const QString& name);
+ScriptCallResult ChgmodEolCommand(CEditorObject& e, const std::vector<ScriptValue>& args, const QString& name);

@@ -41,6 +41,8 @@ CInputBlocker::~CInputBlocker() { qApp->removeEventFilter(this); }
 
 bool CInputBlocker::eventFilter(QObject* watched, QEvent* event) {
   if (!IsUserInput(event->type()) || !watched->isWidgetType()) return false;
+  // A window closed by the program itself (the script's FileClose) is not the user's doing.
+  if (event->type() == QEvent::Close && !event->spontaneous()) return false;
   QWidget* window = static_cast<QWidget*>(watched)->window();
   if (allowed_ && allowed_(window)) return false;
   // A dialog the script opened (a message box, an input box, a file dialog) is modal and runs

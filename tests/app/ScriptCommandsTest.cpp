@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -114,6 +115,36 @@ TEST_F(ScriptCommandsTest, ScriptGoesOnInTheWindowItOpens) {
     const std::u16string undone = child->Document()->text.Text();
     EXPECT_TRUE(undone == u"other" || undone == u"") << std::string(undone.begin(), undone.end());
   }
+}
+
+TEST_F(ScriptCommandsTest, FileCloseAsksAboutChangesAndTheScriptGoesOnInTheWindowLeft) {
+  MakeFrame(0, WriteScript(QStringLiteral("close.js"), "InsText('a');\nFileClose();\nInsText('b');"));
+  CChildFrame* first = frame_->NewDocument();
+  CChildFrame* second = frame_->NewDocument();
+  std::vector<QString> prompts;
+  int answer = QMessageBox::Cancel;
+  frame_->savePrompt = [&](const QString& text) {
+    prompts.push_back(text);
+    return answer;
+  };
+  frame_->UpdateCommandUi();
+
+  // Cancel at the prompt: the window stays, and the script stops at the close.
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  EXPECT_EQ(prompts.size(), 1u);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(shown_[0].startsWith(QStringLiteral("[Line 2] FileClose"))) << shown_[0].toStdString();
+  EXPECT_EQ(frame_->Children().size(), 2u);
+  EXPECT_EQ(second->Document()->text.Text(), u"a");
+
+  // Discarding the changes closes the window; the script goes on in the one left.
+  answer = QMessageBox::No;
+  shown_.clear();
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  EXPECT_TRUE(shown_.empty()) << shown_[0].toStdString();
+  ASSERT_EQ(frame_->Children().size(), 1u);
+  EXPECT_EQ(frame_->Children()[0], first);
+  EXPECT_EQ(first->Document()->text.Text(), u"b");
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ CChildFrame* ChildOf(CMainFrame* frame, const CScribewrenView* view) {
 
 CScriptCommands::CScriptCommands(CMainFrame* frame) : QObject(frame), frame_(frame), host_(new CScriptHost(this)) {
   host_->dialogs = ScriptDialogs::Standard(frame);
+  // The script works on the document it was started for (or last opened), whichever window
+  // is in front.
+  host_->frame.save = [frame](CScribewrenView& view) { return frame->SaveDocument(ChildOf(frame, &view)); };
+  host_->frame.saveAs = [frame](CScribewrenView& view, const QString& path) {
+    return frame->SaveDocumentAs(ChildOf(frame, &view), path);
+  };
+  host_->frame.newDocument = [frame]() -> CScribewrenView* {
+    CChildFrame* child = frame->NewDocument();
+    return child ? child->View() : nullptr;
+  };
+  host_->frame.open = [frame](const QString& path) -> CScribewrenView* {
+    CChildFrame* child = frame->OpenDocument(path);
+    return child ? child->View() : nullptr;
+  };
+  host_->frame.status = [frame](const QString& text) { frame->StatusPane(0)->setText(text); };
   for (int i = 0; i < 30; ++i) {
     const auto index = static_cast<size_t>(i);
     frame->Commands().SetHandler(cmd::ScriptFirst + i, [this, i] { RunScriptSlot(i); }, [this, index] {
@@ -40,11 +55,6 @@ bool CScriptCommands::RunScriptSlot(int index) {
   if (host_->Running() || !view || index < 0 || static_cast<size_t>(index) >= scriptSlots.size()) return false;
   const ListDescriptor& slot = scriptSlots[static_cast<size_t>(index)];
   if (!slot.defined) return false;
-  // The script works on the document it was started for, even if another window comes forward.
-  CMainFrame* frame = frame_;
-  host_->frame.save = [frame, view] { return frame->SaveDocument(ChildOf(frame, view)); };
-  host_->frame.saveAs = [frame, view](const QString& path) { return frame->SaveDocumentAs(ChildOf(frame, view), path); };
-  host_->frame.status = [frame](const QString& text) { frame->StatusPane(0)->setText(text); };
   const CScriptHost::Result result = host_->RunFile(QString::fromStdU16String(slot.path), *view);
   return result != CScriptHost::Result::NoEngine && result != CScriptHost::Result::Unreadable;
 }

@@ -39,6 +39,7 @@ Fixture MakeDocument(int lines) {
   f.doc->text.Assign(text);
   f.view = std::make_unique<CScribewrenView>(ViewSettings{}, f.doc.get());
   f.view->resize(800, 600);
+  f.view->show();  // a window on screen repaints as the script changes it
   f.view->OnDocumentReloaded();
   return f;
 }

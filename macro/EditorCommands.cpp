@@ -15,6 +15,7 @@
 #include "macro/EditorObject.h"
 #include "view/ScribewrenView.h"
 #include "view/TextSource.h"
+#include "view/WordSelect.h"
 
 namespace {
 
@@ -94,6 +95,54 @@ ScriptCallResult MoveCursor(CEditorObject& e, const Args& args, const QString& n
   const int32_t pos = start + std::clamp(*column - 1, 0, LineEnd(text, index) - start);
   Model(e).sel.boxMode = false;
   Model(e).MoveCaret(SnapCaret(text.Text(), pos, e.View().Layout().crlfMode), false);
+  e.Touched();
+  return kDone;
+}
+
+bool Blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\x3000'; }
+
+// The start of the next word, or of the next line when the line ends first; words are runs of
+// letters, digits and underscores, and any other character not blank stands alone.
+int32_t NextWordStart(std::u16string_view text, int32_t p) {
+  const auto n = static_cast<int32_t>(text.size());
+  if (p >= n) return n;
+  if (const std::optional<WordRange> word = WordAt(text, p, true); word && word->to > p)
+    p = word->to;
+  else if (!Blank(text[static_cast<size_t>(p)]))
+    ++p;
+  while (p < n && Blank(text[static_cast<size_t>(p)])) ++p;
+  return p;
+}
+
+int32_t PreviousWordStart(std::u16string_view text, int32_t p) {
+  while (p > 0 && Blank(text[static_cast<size_t>(p - 1)])) --p;
+  if (p == 0) return 0;
+  const std::optional<WordRange> word = WordAt(text, p - 1, true);
+  // WordAt on punctuation answers the word before it: only a word holding p - 1 counts.
+  return word && word->to >= p ? word->from : p - 1;
+}
+
+template <bool right, bool extend>
+ScriptCallResult WordMove(CEditorObject& e, const Args&, const QString&) {
+  const ITextSource& text = Text(e);
+  const int32_t caret = e.View().Caret();
+  const int32_t target = right ? NextWordStart(text.Text(), caret) : PreviousWordStart(text.Text(), caret);
+  Model(e).sel.boxMode = false;
+  Model(e).MoveCaret(SnapCaret(text.Text(), target, e.View().Layout().crlfMode), extend);
+  e.Touched();
+  return kDone;
+}
+
+// The word at the caret (or just before it), as a double-click on it would take it.
+ScriptCallResult SelectWord(CEditorObject& e, const Args&, const QString&) {
+  const ITextSource& text = Text(e);
+  const int32_t caret = e.View().Caret();
+  std::optional<WordRange> word = WordAt(text.Text(), caret, true);
+  if (!word && caret > 0) word = WordAt(text.Text(), caret - 1, true);
+  if (!word) return kDone;
+  Model(e).sel.boxMode = false;
+  Model(e).MoveCaret(word->from, false);
+  Model(e).MoveCaret(word->to, true);
   e.Touched();
   return kDone;
 }
@@ -283,14 +332,36 @@ ScriptCallResult Redo(CEditorObject& e, const Args&, const QString&) {
 
 ScriptCallResult FileSave(CEditorObject& e, const Args&, const QString& name) {
   if (!e.Frame().save) return Fail(name, QStringLiteral("the document cannot be saved from here"));
-  if (!e.Frame().save()) return Fail(name, QStringLiteral("the document was not saved"));
+  if (!e.Frame().save(e.View())) return Fail(name, QStringLiteral("the document was not saved"));
+  return kDone;
+}
+
+// The script goes on in the new window.
+ScriptCallResult FileNew(CEditorObject& e, const Args&, const QString& name) {
+  if (!e.Frame().newDocument) return Fail(name, QStringLiteral("no document can be made from here"));
+  CScribewrenView* view = e.Frame().newDocument();
+  if (!view) return Fail(name, QStringLiteral("the new document could not be made"));
+  e.Retarget(*view);
+  return kDone;
+}
+
+// FileOpen(path), or a file chosen in the open dialog; the script goes on in its window.
+// Cancelling the dialog leaves everything as it was.
+ScriptCallResult FileOpen(CEditorObject& e, const Args& args, const QString& name) {
+  if (!e.Frame().open) return Fail(name, QStringLiteral("no file can be opened from here"));
+  QString path = args.empty() ? QString() : args[0].ToText();
+  if (path.isEmpty()) path = e.Dialogs().openFile(QString(), QString());
+  if (path.isEmpty()) return kDone;
+  CScribewrenView* view = e.Frame().open(path);
+  if (!view) return Fail(name, path + QStringLiteral(" could not be opened"));
+  e.Retarget(*view);
   return kDone;
 }
 ScriptCallResult FileSaveAs(CEditorObject& e, const Args& args, const QString& name) {
   const QString path = args.empty() ? QString() : args[0].ToText();
   if (path.isEmpty()) return Fail(name, QStringLiteral("needs the path of the file"));
   if (!e.Frame().saveAs) return Fail(name, QStringLiteral("the document cannot be saved from here"));
-  if (!e.Frame().saveAs(path)) return Fail(name, QStringLiteral("the document was not saved as ") + path);
+  if (!e.Frame().saveAs(e.View(), path)) return Fail(name, QStringLiteral("the document was not saved as ") + path);
   return kDone;
 }
 
@@ -360,6 +431,7 @@ ScriptCallResult StatusMsg(CEditorObject& e, const Args& args, const QString& na
 using K = CaretKey;
 const std::unordered_map<std::u16string_view, EditorCommand>& Commands() {
   static const std::unordered_map<std::u16string_view, EditorCommand> table = {
+      {u"FileNew", FileNew}, {u"FileOpen", FileOpen},
       {u"FileSave", FileSave}, {u"FileSaveAs", FileSaveAs},
       {u"Char", Char}, {u"Undo", Undo}, {u"Redo", Redo},
       {u"Delete", Delete}, {u"DeleteBack", DeleteBack},
@@ -379,7 +451,9 @@ const std::unordered_map<std::u16string_view, EditorCommand>& Commands() {
       {u"PageDown", Page<true, false, false>}, {u"1PageDown", Page<true, false, false>},
       {u"GoFileTop", FileEdge<false, false>}, {u"GoFileEnd", FileEdge<true, false>},
       {u"MoveCursor", MoveCursor},
-      {u"SelectAll", SelectAll}, {u"SelectLine", SelectLine},
+      {u"WordLeft", WordMove<false, false>}, {u"WordRight", WordMove<true, false>},
+      {u"WordLeft_Sel", WordMove<false, true>}, {u"WordRight_Sel", WordMove<true, true>},
+      {u"SelectAll", SelectAll}, {u"SelectLine", SelectLine}, {u"SelectWord", SelectWord},
       {u"Up_Sel", Key<K::Up, true>}, {u"Down_Sel", Key<K::Down, true>},
       {u"Left_Sel", Key<K::Left, true>}, {u"Right_Sel", Key<K::Right, true>},
       {u"GoLineTop_Sel", Key<K::Home, true>}, {u"GoLineEnd_Sel", Key<K::End, true>},

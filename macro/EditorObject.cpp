@@ -5,11 +5,25 @@
 #include "view/ScribewrenView.h"
 
 CEditorObject::CEditorObject(CScribewrenView& view, ScriptDialogs dialogs, FrameHooks frame)
-    : view_(&view), doc_(view.GetDocument()), dialogs_(std::move(dialogs)), frame_(std::move(frame)) {
+    : dialogs_(std::move(dialogs)), frame_(std::move(frame)) {
+  Begin(view);
+}
+
+void CEditorObject::Begin(CScribewrenView& view) {
+  view_ = &view;
+  doc_ = view.GetDocument();
+  ended_ = false;
   // Typing in progress is a step of its own, before the script's.
   view.CommitTypingGroup();
   if (doc_) recorded_ = doc_->text.Text();
   Hold(true);
+}
+
+void CEditorObject::Retarget(CScribewrenView& view) {
+  if (view_ == &view) return;
+  EndRun();
+  holding_ = false;
+  Begin(view);
 }
 
 CEditorObject::~CEditorObject() { EndRun(); }

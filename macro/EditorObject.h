@@ -25,11 +25,15 @@ class CScribewrenDoc;
 
 class CEditorObject : public IEditorCalls {
 public:
-  // What the frame does for the script: save the view's document (under its name, or under
-  // `path`), and show a text in the status bar. Save hooks answer whether the file was written.
+  // What the frame does for the script: save a view's document (under its name, or under
+  // `path`; true when the file was written), open a new or an existing document in a window
+  // of its own (its view, or null when it could not be opened), and show a text in the
+  // status bar.
   struct FrameHooks {
-    std::function<bool()> save;
-    std::function<bool(const QString& path)> saveAs;
+    std::function<bool(CScribewrenView& view)> save;
+    std::function<bool(CScribewrenView& view, const QString& path)> saveAs;
+    std::function<CScribewrenView*()> newDocument;
+    std::function<CScribewrenView*(const QString& path)> open;
     std::function<void(const QString& text)> status;
   };
 
@@ -43,6 +47,9 @@ public:
   // Ends the run: the script's changes become one undo step and the view shows the caret.
   // Called by the destructor when not before.
   void EndRun();
+  // The script goes on in another window (one it opened): the changes so far are one undo step
+  // of their document, and the new document's run begins.
+  void Retarget(CScribewrenView& view);
 
   struct Skipped {
     QString name;
@@ -66,10 +73,11 @@ public:
   void Touched();
 
 private:
+  void Begin(CScribewrenView& view);
   void Hold(bool on);
 
   QPointer<CScribewrenView> view_;
-  CScribewrenDoc* doc_;
+  CScribewrenDoc* doc_ = nullptr;
   ScriptDialogs dialogs_;
   FrameHooks frame_;
   std::u16string recorded_;  // the text as the undo history last described it

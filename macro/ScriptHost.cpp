@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/TextFileReader.h"
+#include "macro/PaintThrottle.h"
 #include "macro/ScriptEngines.h"
 #include "macro/ScriptRun.h"
 #include "view/ScribewrenView.h"
@@ -61,6 +62,9 @@ CScriptHost::Result CScriptHost::RunFile(const QString& path, CScribewrenView& v
   const QString source = QString::fromStdU16String(reader.text());
 
   CEditorObject editor(view, dialogs, frame);
+  // Painting after every one of a script's calls would cost more than the calls themselves:
+  // the window shows the script's progress a few times a second instead.
+  CPaintThrottle throttle(view);
   CScriptRun run(editor);
   run.abortDialogAfterMs = abortDialogAfterMs;
   run.scriptPath = path;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
@@ -85,6 +86,34 @@ TEST_F(ScriptCommandsTest, MenuItemRunsTheSlotOnTheActiveDocument) {
   EXPECT_TRUE(file.readAll().endsWith("hello"));
   EXPECT_FALSE(commands_->Host().Running());
   EXPECT_TRUE(frame_->Action(cmd::ScriptFirst)->isEnabled());
+}
+
+TEST_F(ScriptCommandsTest, ScriptGoesOnInTheWindowItOpens) {
+  const QString other = dir_.filePath(QStringLiteral("other.txt"));
+  QFile file(other);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("other");
+  file.close();
+  const QString source = QStringLiteral("InsText('1');\nFileOpen('%1');\nInsText('2');\nFileNew();\nInsText('3');").arg(other);
+  MakeFrame(0, WriteScript(QStringLiteral("open.js"), source.toUtf8()));
+  CChildFrame* first = frame_->NewDocument();
+  frame_->UpdateCommandUi();
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  EXPECT_TRUE(shown_.empty());
+  const std::vector<CChildFrame*> children = frame_->Children();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(first->Document()->text.Text(), u"1");
+  std::vector<std::u16string> texts;
+  for (CChildFrame* child : children) texts.push_back(child->Document()->text.Text());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"2other"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"3"), texts.end());
+  // Each document's share of the run is one undo step of its own.
+  for (CChildFrame* child : children) {
+    if (child == first) continue;
+    child->View()->Undo();
+    const std::u16string undone = child->Document()->text.Text();
+    EXPECT_TRUE(undone == u"other" || undone == u"") << std::string(undone.begin(), undone.end());
+  }
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ protected:
     EXPECT_TRUE(doc_->text.CheckLines(&problem)) << problem;
     EXPECT_LE(view_->Caret(), doc_->text.GetLength());
     EXPECT_EQ(doc_->checkpointHold, 0);
+    // Repaints are held back during a run only.
+    EXPECT_TRUE(view_->updatesEnabled());
   }
 
   QTemporaryDir dir_;
@@ -157,6 +159,8 @@ TEST_F(ScriptHostTest, WrongArgumentsStopTheScriptWithItsLine) {
       {"InsText('a');\nGetLineStr('x');", 2},
       {"InsText('a');\nGetLineStr(99);", 2},
       {"InsText('a');\nGetCookie('x');", 2},  // a function this editor does not have
+      {"InsText('a');\n\n\nthrow 'boom';", 4},   // a thrown value that is not an Error
+      {"InsText('a');\nEditor.NoSuchMethod();", 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.source);
@@ -192,6 +196,16 @@ TEST_F(ScriptHostTest, ErrorsFromFixturesCarryTheFileLineAndColumn) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_TRUE(shown_[0].text.startsWith(QStringLiteral("[Line 1] "))) << shown_[0].text.toStdString();
   EXPECT_TRUE(shown_[0].text.endsWith(QStringLiteral("(column 5)"))) << shown_[0].text.toStdString();
+}
+
+TEST_F(ScriptHostTest, RunawayRecursionIsAnErrorNotACrash) {
+  Make(u"x");
+  EXPECT_EQ(RunSource(QStringLiteral("InsText('a');\nfunction f(n) { return f(n + 1) + 1; }\nf(0);")),
+            CScriptHost::Result::Failed);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].caption, QStringLiteral("RangeError"));
+  EXPECT_EQ(Text(), u"ax");
+  ExpectConsistent();
 }
 
 TEST_F(ScriptHostTest, ScriptVariablesKeepNamesOfMethods) {
@@ -316,6 +330,29 @@ TEST_F(ScriptHostTest, MovesEditsAndCase) {
   }
 }
 
+TEST_F(ScriptHostTest, WordMovesAndSelection) {
+  struct Row {
+    const char* script;
+    std::u16string expected;
+  };
+  const Row rows[] = {
+      {"WordRight(); InsText('|');", u"ab_1 |cd.ef  gh\nij"},
+      {"WordRight(); WordRight(); WordRight(); InsText('|');", u"ab_1 cd.|ef  gh\nij"},
+      {"GoLineEnd(); WordLeft(); InsText('|');", u"ab_1 cd.ef  |gh\nij"},
+      {"GoLineEnd(); WordLeft(); WordLeft(); WordLeft(); InsText('|');", u"ab_1 cd|.ef  gh\nij"},
+      {"GoLineEnd(); WordRight(); InsText('|');", u"ab_1 cd.ef  gh\n|ij"},
+      {"GoFileEnd(); WordLeft(); WordLeft(); InsText('|');", u"ab_1 cd.ef  gh|\nij"},
+      {"Right(); SelectWord(); InsText('|');", u"| cd.ef  gh\nij"},
+      {"WordRight_Sel(); WordRight_Sel(); InsText('');", u".ef  gh\nij"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Make(u"ab_1 cd.ef  gh\nij");
+    ASSERT_EQ(RunSource(QString::fromUtf8(row.script)), CScriptHost::Result::Finished);
+    EXPECT_EQ(Text(), row.expected);
+  }
+}
+
 TEST_F(ScriptHostTest, ClipboardCommandsAndFunctions) {
   Make(u"cut me");
   ASSERT_EQ(RunSource(QStringLiteral("SetClipboard(0, 'from script'); var c = GetClipboard(0);\n"
@@ -356,7 +393,7 @@ TEST_F(ScriptHostTest, CommandsWithoutCounterpartAreReportedAtTheEnd) {
 TEST_F(ScriptHostTest, SaveFailureStopsTheScript) {
   Make(u"text");
   bool saved = false;
-  host_.frame.save = [&saved] { return saved; };
+  host_.frame.save = [&saved](CScribewrenView&) { return saved; };
   EXPECT_EQ(RunSource(QStringLiteral("InsText('a');\nFileSave();\nInsText('b');")), CScriptHost::Result::Failed);
   EXPECT_EQ(Text(), u"atext");
   ASSERT_EQ(shown_.size(), 1u);
@@ -389,6 +426,24 @@ TEST_F(ScriptHostTest, EndlessLoopStopsSoonAfterTheRequest) {
   ExpectConsistent();
   view_->Undo();
   EXPECT_EQ(Text(), u"doc");
+}
+
+TEST_F(ScriptHostTest, UserInputWaitsWhileTheScriptRuns) {
+  Make(u"doc");
+  view_->show();
+  QObject::connect(&host_, &CScriptHost::runStarted, &host_, [&] {
+    QTimer::singleShot(50, &host_, [&] {
+      QTest::keyClicks(view_.get(), QStringLiteral("typed"));
+      QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+      host_.CurrentRun()->RequestInterrupt();
+    });
+  });
+  EXPECT_EQ(Run(QStringLiteral("endless.js")), CScriptHost::Result::Interrupted);
+  EXPECT_EQ(Text(), u"starteddoc");
+  // Once the run is over the view takes keys again.
+  QTest::keyClicks(view_.get(), QStringLiteral("k"));
+  EXPECT_NE(Text().find(u'k'), std::u16string::npos);
 }
 
 TEST_F(ScriptHostTest, SleepIsCutShortByTheInterrupt) {

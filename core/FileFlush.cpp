@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -14,6 +16,8 @@ namespace {
 // Files held open at once: enough for the write-backs to overlap, well below the usual limit
 // of 1024 open files.
 constexpr std::size_t kOpenAtOnce = 256;
+// Threads waiting for flushes at once; more gained nothing on the disks measured.
+constexpr std::size_t kFlushThreads = 8;
 
 std::string Message(const fs::path& path, int err) {
   return "cannot flush " + path.string() + " to disk: " + std::strerror(err);
@@ -31,9 +35,7 @@ std::size_t CFileFlush::AddFolder(const fs::path& folder, Done done) {
   return items_.size() - 1;
 }
 
-void CFileFlush::Finish(Item& item, int fd) {
-  int err = 0;
-  if ((item.folder ? ::fsync(fd) : ::fdatasync(fd)) != 0) err = errno;
+void CFileFlush::Finish(Item& item, int fd, int err) {
   // close reports write-back errors some file systems only notice then.
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
@@ -66,10 +68,27 @@ bool CFileFlush::Run() {
       // Starts the write-back and returns; where it is not supported the flush below does it all.
       if (!item.folder) ::sync_file_range(fds[k], 0, 0, SYNC_FILE_RANGE_WRITE);
     }
+    // Each flush ends with the disk emptying its write cache. Flushes waiting at the same time
+    // share one such emptying, so they are waited for from several threads: one after another,
+    // a thousand small files cost several times what flushing the whole file system does.
+    std::atomic<std::size_t> next{0};
+    auto flushSome = [&] {
+      for (std::size_t k; (k = next++) < count;) {
+        if (fds[k] < 0) continue;
+        const bool folder = items_[order[first + k]].folder;
+        if ((folder ? ::fsync(fds[k]) : ::fdatasync(fds[k])) != 0) errs[k] = errno;
+      }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min(kFlushThreads, count);
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(flushSome);
+    flushSome();
+    for (std::thread& helper : helpers) helper.join();
+
     for (std::size_t k = 0; k < count; ++k) {
       Item& item = items_[order[first + k]];
       if (fds[k] >= 0)
-        Finish(item, fds[k]);
+        Finish(item, fds[k], errs[k]);
       else if (!(item.mayBeGone && errs[k] == ENOENT))
         item.error = Message(item.path, errs[k]);
       ok = ok && item.error.empty();

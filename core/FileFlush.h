@@ -4,9 +4,10 @@
 // A durable write of many files wants each file's bytes on disk before the file is put in
 // place. Flushing the whole file system (syncfs) does that in one call but also waits for every
 // other program's pending writes; flushing the files one after another waits for the disk once
-// per file. Here the write-back of every file is started first, then each is waited for, so
-// the disk sees one batch and the file system's own log is mostly committed once for all of
-// them; nothing outside the set is flushed. A folder is flushed after the files, which makes the
+// per file. Here the write-back of every file is started first, then the flushes are waited for
+// from a few threads at once, so the disk sees one batch and concurrent flushes share the
+// emptying of its write cache; nothing outside the set is flushed. Observers and Done callbacks
+// run on the calling thread. A folder is flushed after the files, which makes the
 // names created, renamed or removed in it durable.
 // Files are flushed by name: the caller keeps them where they are until Run returns.
 
@@ -44,7 +45,7 @@ private:
     Done done;
     std::string error;
   };
-  void Finish(Item& item, int fd);
+  void Finish(Item& item, int fd, int err);
 
   Observer observer_;
   std::vector<Item> items_;

@@ -226,7 +226,7 @@ BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::pa
 
 void PrepareBatchGroup(CGroupedFileWriter& group, CRunJournal* journal) {
   if (!journal) return;
-  group.AlsoSync(journal->RunDirectory());
+  group.FlushFirst([journal](CFileFlush& flush) { journal->AddUnflushed(flush); });
   group.SetTemporaryHook([journal](const fs::path& temp, const fs::path& target, bool backup) {
     return journal->AnnounceTemporary(temp, target, backup);
   });

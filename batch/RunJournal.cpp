@@ -15,6 +15,7 @@
 #include "batch/JournalFormat.h"
 #include "batch/UndoRun.h"
 #include "core/ContentFingerprint.h"
+#include "core/FileFlush.h"
 
 namespace fs = std::filesystem;
 
@@ -178,6 +179,7 @@ long CRunJournal::Record(const fs::path& file, std::string_view original, std::s
   }
   std::lock_guard lock(mutex_);
   ++kept_;
+  unflushed_.insert(id);
   return id;
 }
 
@@ -185,6 +187,7 @@ void CRunJournal::Drop(long id) {
   std::lock_guard lock(mutex_);
   if (id < 0) return;
   --kept_;
+  unflushed_.erase(id);
   const fs::path entry = runDir_ / EntryFileName(id);
   if (::unlink(entry.c_str()) == 0 || errno == ENOENT) return;
   droppedButKept_.push_back(id);
@@ -200,6 +203,23 @@ bool CRunJournal::AnnounceTemporary(const fs::path& temp, const fs::path& target
   std::lock_guard lock(mutex_);
   return Append(std::string(backup ? "B " : "T ") + HexText(absoluteTemp.native()) + " " +
                 HexText(absoluteTarget.native()));
+}
+
+void CRunJournal::AddUnflushed(CFileFlush& flush) {
+  std::lock_guard lock(mutex_);
+  // Another thread's commit may drop one of these meanwhile, removing its file.
+  for (long id : unflushed_)
+    flush.AddFile(runDir_ / EntryFileName(id), [this, id] {
+      std::lock_guard done(mutex_);
+      unflushed_.erase(id);
+    }, true);
+  flush.AddFile(runDir_ / kRunLog);
+  flush.AddFolder(runDir_);  // each entry's rename from its .part name
+  if (!runNamed_)
+    flush.AddFolder(journalDir_, [this] {
+      std::lock_guard done(mutex_);
+      runNamed_ = true;
+    });
 }
 
 void CRunJournal::Finish() {

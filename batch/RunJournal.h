@@ -16,8 +16,8 @@
 // An entry is written to ID.part and renamed to ID.orig once whole, before its file is
 // replaced; it is removed again when the write fails, so only an entry whose file was replaced
 // (or whose run was killed) stays. Record does not flush: whoever replaces the file flushes the
-// journal's file system first (CGroupedFileWriter::AlsoSync), so an entry is on disk before its
-// original is gone. A run holds the journal's lock from Begin to Finish; Begin first cleans up
+// journal's unflushed files and folders first (AddUnflushed, with the new contents), so an
+// entry is on disk before its original is gone. A run holds the journal's lock from Begin to Finish; Begin first cleans up
 // after runs that were killed (see UndoRun.h). Only the newest kJournalRuns runs are kept.
 // Record, Drop and AnnounceTemporary may be called from several threads at once.
 
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ inline constexpr int kJournalRuns = 20;
 // $XDG_STATE_HOME/quillmorph, or ~/.local/state/quillmorph when the variable is unset, empty or
 // not absolute.
 std::filesystem::path DefaultJournalDirectory();
+
+class CFileFlush;
 
 class CRunJournal {
 public:
@@ -59,6 +62,9 @@ public:
   // could not be noted, and the temporary must then not be created.
   bool AnnounceTemporary(const std::filesystem::path& temp, const std::filesystem::path& target,
                          bool backup);
+  // Adds what is not yet known to be on disk to a flush: the entries kept since the last flush,
+  // the log, the run folder and (until flushed once) the journal folder naming it.
+  void AddUnflushed(CFileFlush& flush);
   // Ends the run and lets the journal go: a run that kept nothing is removed, and runs beyond
   // the newest kJournalRuns are deleted. Also done by the destructor.
   void Finish();
@@ -75,6 +81,8 @@ private:
   int logFd_;
   std::unique_ptr<CJournalLock> lock_;
   std::vector<long> droppedButKept_;  // entries whose file could not be removed
+  std::set<long> unflushed_;          // entries kept but not yet known to be on disk
+  bool runNamed_ = false;             // the journal folder's naming of the run is on disk
   std::mutex mutex_;
   long nextId_ = 0;
   long kept_ = 0;

@@ -1,47 +1,14 @@
 #include "core/GroupedFileWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <set>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Flushes the whole file system holding each folder, once per file system: on the common file
-// systems one such flush costs about what flushing a single file does.
-bool SyncFileSystems(const std::vector<fs::path>& folders, std::string& error) {
-  std::set<dev_t> done;
-  for (const fs::path& folder : folders) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-      error = "cannot flush " + folder.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    if (!done.insert(st.st_dev).second) continue;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0) {
-      error = "cannot flush " + folder.string() + " to disk: " + std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-      return false;
-    }
-    ::close(fd);
-  }
-  return true;
-}
-
-}  // namespace
 
 CGroupedFileWriter::CGroupedFileWriter(std::size_t maxFiles, std::size_t maxBytes)
     : maxFiles_(maxFiles ? maxFiles : 1), maxBytes_(maxBytes) {}
 
 CGroupedFileWriter::~CGroupedFileWriter() { Abandon(); }
-
-void CGroupedFileWriter::AlsoSync(const fs::path& folder) { alsoSync_.push_back(folder); }
 
 bool CGroupedFileWriter::Stage(const fs::path& path, std::string_view bytes, std::uint64_t cookie,
                                std::string* error, const ExpectedContent* expected,
@@ -71,18 +38,32 @@ std::vector<CGroupedFileWriter::Failure> CGroupedFileWriter::Commit() {
   if (staged_.empty()) return failures;
 
   // Every content (and the journal) must be on disk before the first target is replaced, or a
-  // crash could leave a target renamed over data not yet written.
-  std::vector<fs::path> folders = alsoSync_;
-  for (const Entry& e : staged_) folders.push_back(e.file.folder);
-  std::string error;
-  if (!SyncFileSystems(folders, error)) {
-    for (const Entry& e : staged_) failures.push_back({e.cookie, e.path, error, ReplaceFailure::Failed});
-    Abandon();
-    return failures;
+  // crash could leave a target renamed over data not yet written. A file written in place is
+  // flushed by its own commit, after a flushed copy of its old bytes.
+  CFileFlush flush(observer_);
+  std::vector<std::size_t> flushIndex(staged_.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < staged_.size(); ++i)
+    if (!staged_[i].file.inPlace) flushIndex[i] = flush.AddFile(staged_[i].file.temp);
+  const std::size_t firstShared = flush.Size();
+  if (flushFirst_) flushFirst_(flush);
+  if (!flush.Run()) {
+    for (std::size_t i = firstShared; i < flush.Size(); ++i) {
+      if (flush.Error(i).empty()) continue;
+      for (const Entry& e : staged_) failures.push_back({e.cookie, e.path, flush.Error(i), ReplaceFailure::Failed});
+      Abandon();
+      return failures;
+    }
   }
 
   std::set<fs::path> touched;
-  for (const Entry& e : staged_) {
+  std::string error;
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    const Entry& e = staged_[i];
+    if (flushIndex[i] != SIZE_MAX && !flush.Error(flushIndex[i]).empty()) {
+      failures.push_back({e.cookie, e.path, flush.Error(flushIndex[i]), ReplaceFailure::Failed});
+      AbandonStagedFile(e.file);
+      continue;
+    }
     ReplaceOptions options{e.expected ? &*e.expected : nullptr, announce_};
     ReplaceFailure why = ReplaceFailure::Failed;
     if (!CommitStagedFile(e.file, options, &error, &why)) {
@@ -93,13 +74,10 @@ std::vector<CGroupedFileWriter::Failure> CGroupedFileWriter::Commit() {
   }
   staged_.clear();
   bytes_ = 0;
-  // Make the renames themselves durable.
-  for (const fs::path& folder : touched) {
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-  }
+  // Make the renames themselves durable. A folder that cannot be flushed leaves its files
+  // whole either way, old or new, so it fails nothing.
+  CFileFlush folders(observer_);
+  for (const fs::path& folder : touched) folders.AddFolder(folder);
+  folders.Run();
   return failures;
 }

@@ -4,22 +4,25 @@
 // WriteFileAtomically flushes every file and its folder on its own, which costs several
 // milliseconds a file. Here each new content is staged in a temporary file beside its target
 // (same owner, attributes, mode and link handling), and a group of them is committed together:
-// one flush of each file system holding a staged file or a folder named by AlsoSync, then every
-// target is checked against what its caller read and replaced (renamed over, or written in place
-// after a flushed copy of its old bytes, see AtomicFile.h), then every folder touched is flushed
-// once. Until then a target holds its old content; a crash leaves each renamed target either old
-// or new, and an in-place one old, new, or beside the copy of its old bytes.
+// one flush of the staged files and of what FlushFirst adds (CFileFlush: only these, never
+// other programs' pending writes), then every target is checked against what its caller read and
+// replaced (renamed over, or written in place after a flushed copy of its old bytes, see
+// AtomicFile.h), then every folder touched is flushed once. Until then a target holds its old
+// content; a crash leaves each renamed target either old or new, and an in-place one old, new,
+// or beside the copy of its old bytes.
 // One writer is used by one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/FileFlush.h"
 
 class CGroupedFileWriter {
 public:
@@ -37,9 +40,11 @@ public:
   CGroupedFileWriter(const CGroupedFileWriter&) = delete;
   CGroupedFileWriter& operator=(const CGroupedFileWriter&) = delete;
 
-  // A folder whose pending writes (an undo journal) must be on disk before any target is
-  // replaced; its file system is flushed with every commit.
-  void AlsoSync(const std::filesystem::path& folder);
+  // Adds to every commit's flush what must be on disk before any target is replaced (an undo
+  // journal's files); when any of it cannot be flushed, nothing of the group is replaced.
+  void FlushFirst(std::function<void(CFileFlush&)> add) { flushFirst_ = std::move(add); }
+  // Told every file and folder a commit flushed (see CFileFlush::Observer).
+  void SetFlushObserver(CFileFlush::Observer observer) { observer_ = std::move(observer); }
   // Told every temporary name before the file is created (see TemporaryHook).
   void SetTemporaryHook(TemporaryHook hook) { announce_ = std::move(hook); }
 
@@ -69,6 +74,7 @@ private:
   std::size_t maxFiles_, maxBytes_;
   std::size_t bytes_ = 0;
   std::vector<Entry> staged_;
-  std::vector<std::filesystem::path> alsoSync_;
+  std::function<void(CFileFlush&)> flushFirst_;
+  CFileFlush::Observer observer_;
   TemporaryHook announce_;
 };

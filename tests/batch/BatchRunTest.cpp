@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -239,6 +240,56 @@ TEST_F(BatchRunTest, AFileWhoseNewContentCannotBeStagedIsReportedAndTheRestIsWri
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "w"), fs::directory_iterator()), 3);
 }
 
+// Undo needs every original on disk before its file is replaced: each commit flushes the entries
+// kept since the last one, the log and the run folder (and once the journal folder naming the
+// run), with the new contents and before any file changes; entries flushed once are not again.
+TEST_F(BatchRunTest, EachCommitFlushesTheJournalsNewEntriesFirst) {
+  const fs::path state = dir.path() / "state";
+  auto journal = CRunJournal::Begin(state);
+  ASSERT_TRUE(journal);
+  const fs::path run = journal->RunDirectory();
+  BatchFileOptions options;
+  options.journal = journal.get();
+  CGroupedFileWriter group;
+  PrepareBatchGroup(group, journal.get());
+  std::vector<fs::path> before;  // flushed while every file still held "cat"
+  std::vector<fs::path> files;
+  group.SetFlushObserver([&](const fs::path& p) {
+    bool allOld = true;
+    for (const fs::path& f : files) allOld = allOld && TempDir::Read(f) == "cat";
+    if (allOld) before.push_back(p);
+  });
+  auto journalPart = [&] {
+    std::vector<fs::path> kept;
+    for (const fs::path& p : before)
+      if (!IsTemporaryName(p.filename().string())) kept.push_back(p);
+    std::sort(kept.begin(), kept.end());
+    before.clear();
+    return kept;
+  };
+  std::vector<BatchFileResult> results;
+  auto resultOf = [&](std::uint64_t i) -> BatchFileResult& { return results[i]; };
+  for (const char* name : {"j/a.txt", "j/b.txt"}) {
+    files.push_back(dir.Write(name, "cat"));
+    results.push_back(StageBatchFile(manager, files.back(), Replace(u"c", u"C"), options, group, results.size()));
+  }
+  CommitBatchGroup(group, journal.get(), resultOf);
+  EXPECT_EQ(TempDir::Read(files[1]), "Cat");
+  std::vector<fs::path> first = {state, run, run / EntryFileName(0), run / EntryFileName(1), run / kRunLog};
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(journalPart(), first);
+
+  files = {dir.Write("j/c.txt", "cat")};
+  results.push_back(StageBatchFile(manager, files.back(), Replace(u"c", u"C"), options, group, results.size()));
+  CommitBatchGroup(group, journal.get(), resultOf);
+  EXPECT_EQ(TempDir::Read(files[0]), "Cat");
+  EXPECT_EQ(journalPart(), (std::vector<fs::path>{run, run / EntryFileName(2), run / kRunLog}));
+  journal->Finish();
+  std::optional<UndoReport> undo = UndoLastRun(state);
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->restored.size(), 3u);
+}
+
 TEST_F(BatchRunTest, AFileNotReplacedAtCommitIsReportedAndLeavesNoUndoEntry) {
   fs::path kept = dir.Write("c/kept.txt", "cat");
   fs::path lost = dir.Write("c/lost.txt", "cat");
@@ -247,7 +298,7 @@ TEST_F(BatchRunTest, AFileNotReplacedAtCommitIsReportedAndLeavesNoUndoEntry) {
   BatchFileOptions options;
   options.journal = journal.get();
   CGroupedFileWriter group;
-  group.AlsoSync(journal->RunDirectory());
+  PrepareBatchGroup(group, journal.get());
   std::vector<BatchFileResult> results;
   for (const fs::path& f : {kept, lost})
     results.push_back(StageBatchFile(manager, f, Replace(u"c", u"C"), options, group, results.size()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -166,6 +167,76 @@ TEST(GroupedFileWriterTest, AFileChangedSinceItWasReadIsNotReplaced) {
   EXPECT_EQ(TempDir::Read(kept), "new");
   EXPECT_EQ(TempDir::Read(edited), "user's edit");
   EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+// A crash must find each target old or new: every new content (and whatever FlushFirst adds) is
+// on disk before the first target is replaced, and each renamed-over folder is flushed after.
+// Nothing else is flushed.
+TEST(GroupedFileWriterTest, FlushesItsOwnFilesBeforeReplacingAndTheFoldersAfter) {
+  TempDir dir;
+  const std::vector<fs::path> targets = {dir.Write("a.txt", "old"), dir.Write("sub/b.txt", "old")};
+  const fs::path journal = dir.Write("journal/entry", "kept");
+  dir.Write("other.txt", "someone else's");
+
+  CGroupedFileWriter group;
+  std::vector<fs::path> temporaries;
+  group.SetTemporaryHook([&](const fs::path& temp, const fs::path&, bool) {
+    temporaries.push_back(temp);
+    return true;
+  });
+  group.FlushFirst([&](CFileFlush& flush) {
+    flush.AddFile(journal);
+    flush.AddFolder(journal.parent_path());
+  });
+  std::vector<fs::path> before, after;
+  group.SetFlushObserver([&](const fs::path& p) {
+    const bool replaced = TempDir::Read(targets[0]) == "new" || TempDir::Read(targets[1]) == "new";
+    (replaced ? after : before).push_back(p);
+  });
+  for (std::size_t i = 0; i < targets.size(); ++i) ASSERT_TRUE(group.Stage(targets[i], "new", i));
+  ASSERT_EQ(temporaries.size(), 2u);
+  EXPECT_TRUE(group.Commit().empty());
+  EXPECT_EQ(TempDir::Read(targets[1]), "new");
+
+  std::vector<fs::path> first = temporaries;
+  first.push_back(journal);
+  first.push_back(journal.parent_path());
+  std::sort(first.begin(), first.end());
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(before, first);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<fs::path>{dir.path(), dir.path() / "sub"}));
+}
+
+// A new content that cannot be flushed (here its temporary is gone) fails its own file only; an
+// item FlushFirst added that cannot be flushed fails the whole group, which then replaces nothing.
+TEST(GroupedFileWriterTest, AFailedFlushFailsItsFileOrTheWholeGroup) {
+  for (bool journalFails : {false, true}) {
+    SCOPED_TRACE(journalFails ? "the journal cannot be flushed" : "one content cannot be flushed");
+    TempDir dir;
+    const fs::path kept = dir.Write("kept.txt", "old");
+    const fs::path lost = dir.Write("lost.txt", "old");
+    CGroupedFileWriter group;
+    fs::path lostTemp;
+    group.SetTemporaryHook([&](const fs::path& temp, const fs::path& target, bool) {
+      if (target.filename() == "lost.txt") lostTemp = temp;
+      return true;
+    });
+    group.FlushFirst([&](CFileFlush& flush) {
+      if (journalFails) flush.AddFile(dir.path() / "no-journal");
+    });
+    ASSERT_TRUE(group.Stage(kept, "new", 1));
+    ASSERT_TRUE(group.Stage(lost, "new", 2));
+    if (!journalFails) fs::remove(lostTemp);
+    std::vector<CGroupedFileWriter::Failure> failures = group.Commit();
+    ASSERT_EQ(failures.size(), journalFails ? 2u : 1u);
+    EXPECT_EQ(failures.back().cookie, 2u);
+    EXPECT_NE(failures.back().error.find(journalFails ? "no-journal" : "lost.txt"), std::string::npos)
+        << failures.back().error;
+    EXPECT_EQ(TempDir::Read(kept), journalFails ? "old" : "new");
+    EXPECT_EQ(TempDir::Read(lost), "old");
+    EXPECT_EQ(EntryCount(dir.path()), 2u);  // no temporary left
+  }
 }
 
 }  // namespace

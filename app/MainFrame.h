@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/TextEncoding.h"
 #include "settings/QuillmorphSettings.h"
 
 class CChildFrame;
@@ -94,6 +95,10 @@ public:
   CChildFrame* OpenDocument(const QString& path);
   // Save: under the document's name, or under a name asked for when it has none.
   bool SaveDocument(CChildFrame* child);
+  // Reads the child's document again from its file, in `encoding` (Auto: detected), after the
+  // save prompt for its changes. False when it has no file, the user cancelled, or the file
+  // could not be read (the document then stays as it was).
+  bool ReopenDocument(CChildFrame* child, TextEncoding encoding);
   bool SaveDocumentAs(CChildFrame* child, const QString& path);
   // The view settings a new view copies.
   ViewSettings MakeViewSettings() const;

@@ -227,6 +227,29 @@ bool CMainFrame::SaveDocumentAs(CChildFrame* child, const QString& path) {
   return true;
 }
 
+bool CMainFrame::ReopenDocument(CChildFrame* child, TextEncoding encoding) {
+  if (!child || child->Document()->GetPathName().empty() || !QuerySave(child)) return false;
+  CScribewrenDoc* doc = child->Document();
+  const std::filesystem::path path = doc->GetPathName();
+  bool opened;
+  {
+    CProgressBar progress(panes_[0]);
+    opened = doc->OnOpenDocument(path, [this, &progress](int position) {
+      progress.SetPos(position);
+      emit progressChanged(position);
+    }, encoding);
+  }
+  if (!opened) {
+    if (!doc->lastErrorShown())
+      ShowMessage(FailureText(QStringLiteral("Cannot open"), FromPath(path), *doc).toStdU16String(), MessageIcon::Warning);
+    return false;
+  }
+  child->View()->OnDocumentReloaded();
+  child->UpdateTitle();
+  UpdateCommandUi();
+  return true;
+}
+
 bool CMainFrame::SaveDocument(CChildFrame* child) {
   if (!child) return false;
   const std::filesystem::path& current = child->Document()->GetPathName();

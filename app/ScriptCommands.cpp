@@ -40,6 +40,9 @@ CScriptCommands::CScriptCommands(CMainFrame* frame) : QObject(frame), frame_(fra
     CChildFrame* child = ChildOf(frame, &view);
     return child && child->close();
   };
+  host_->frame.reopen = [frame](CScribewrenView& view, TextEncoding encoding) {
+    return frame->ReopenDocument(ChildOf(frame, &view), encoding);
+  };
   host_->frame.current = [frame] { return frame->ActiveView(); };
   host_->frame.status = [frame](const QString& text) { frame->StatusPane(0)->setText(text); };
   for (int i = 0; i < 30; ++i) {

@@ -50,7 +50,8 @@ bool CScribewrenDoc::OnNewDocument() {
   return true;
 }
 
-bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const ProgressCallback& progress) {
+bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const ProgressCallback& progress,
+                                    std::optional<TextEncoding> as) {
   lastErrorShown_ = false;
   std::string bytes;
   if (int err = ReadFileBytes(path, bytes); err != 0) {
@@ -59,6 +60,7 @@ bool CScribewrenDoc::OnOpenDocument(const std::filesystem::path& path, const Pro
     return false;
   }
   CTextDecoder decoder;
+  if (as) decoder.ChooseEncoding(*as);
   decoder.Decode(bytes);
   std::string().swap(bytes);  // the bytes are no longer needed: free them before the store grows
   const TextEncoding found = decoder.encoding();

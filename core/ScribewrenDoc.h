@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/ColorString.h"
@@ -31,7 +32,10 @@ public:
   bool OnNewDocument();
   // Reads, decodes and takes in the file. False when it cannot be read (no message; errno-style
   // code in lastError()) or when its text holds a NUL or is too long (a message says so).
-  bool OnOpenDocument(const std::filesystem::path& path, const ProgressCallback& progress = {});
+  // `as`, when given, is the encoding to read it in (Auto: detected) instead of the one chosen in
+  // "Specified Encoding". A failed open leaves the document as it was.
+  bool OnOpenDocument(const std::filesystem::path& path, const ProgressCallback& progress = {},
+                      std::optional<TextEncoding> as = std::nullopt);
   // Encodes the whole text in `encoding` (Auto as UTF-8 with mark) and writes it atomically.
   // On success the path and title become the file's and the modified flag is cleared; on
   // failure nothing changes and lastErrorText() says why.

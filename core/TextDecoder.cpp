@@ -394,7 +394,7 @@ size_t CTextDecoder::DetectEncoding(std::string_view bytes) {
     encoding_ = Auto;
     return 0;
   }
-  TextEncoding forced = GetForcedOpenEncoding();
+  TextEncoding forced = Forced();
   if (forced != Auto) {
     encoding_ = forced;
     // Only a mark that is there is skipped: a file without one starts with its text, and
@@ -427,7 +427,7 @@ size_t CTextDecoder::DetectEncoding(std::string_view bytes) {
 
 void CTextDecoder::Decode(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 2 && GetForcedOpenEncoding() == Auto && !HasMark(p, bytes.size())) {
+  if (bytes.size() >= 2 && Forced() == Auto && !HasMark(p, bytes.size())) {
     DecodeDetected(bytes);
   } else {
     size_t skip = DetectEncoding(bytes);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ public:
   void Decode(std::string_view bytes);
   void Decode(const char* bytes, size_t length) { Decode(std::string_view(bytes, length)); }
 
+  // Decodes as `encoding` (Auto: detects) from now on, whatever "Specified Encoding" says; for
+  // reading one file again in an encoding of the caller's choice.
+  void ChooseEncoding(TextEncoding encoding) { choice_ = encoding; }
+
   // Sets encoding() from the bytes and returns how many leading bytes are a mark to skip.
   size_t DetectEncoding(std::string_view bytes);
 
@@ -65,6 +70,9 @@ private:
   TextEncoding encoding_ = Auto;
   std::u16string text_;
   size_t nulPosition_ = std::u16string::npos;
+  std::optional<TextEncoding> choice_;
+
+  TextEncoding Forced() const { return choice_ ? *choice_ : GetForcedOpenEncoding(); }
 
   void DecodeAs(TextEncoding encoding, std::string_view body);
   void DecodeDetected(std::string_view bytes);

@@ -434,6 +434,10 @@ const std::unordered_map<std::u16string_view, EditorCommand>& Commands() {
   static const std::unordered_map<std::u16string_view, EditorCommand> table = {
       {u"FileNew", FileNew}, {u"FileOpen", FileOpen},
       {u"FileSave", FileSave}, {u"FileSaveAs", FileSaveAs}, {u"FileClose", FileCloseCommand},
+      {u"FileReopen", FileReopenCommand<Auto>}, {u"FileReopenSJIS", FileReopenCommand<Ansi>},
+      {u"FileReopenJIS", FileReopenCommand<Jis>}, {u"FileReopenEUC", FileReopenCommand<Euc>},
+      {u"FileReopenUNICODE", FileReopenCommand<Utf16Le>}, {u"FileReopenUNICODEBE", FileReopenCommand<Utf16Be>},
+      {u"FileReopenUTF8", FileReopenCommand<Utf8>},
       {u"Char", Char}, {u"Undo", Undo}, {u"Redo", Redo},
       {u"Delete", Delete}, {u"DeleteBack", DeleteBack},
       {u"LineCutToStart", RemoveLinePart<LinePart::ToStart, true>},

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TextEncoding.h"
 #include "macro/EditorCalls.h"
 #include "macro/ScriptDialogs.h"
 #include "view/ScribewrenView.h"
@@ -27,8 +28,10 @@ class CEditorObject : public IEditorCalls {
 public:
   // What the frame does for the script: save a view's document (under its name, or under
   // `path`; true when the file was written), open a new or an existing document in a window
-  // of its own (its view, or null when it could not be opened), and show a text in the
-  // status bar.
+  // of its own (its view, or null when it could not be opened), show a text in the status
+  // bar, close a view's window as the File menu does (false when the user kept it open at the
+  // save prompt), name the frame's current view (null when no document is open), and read a
+  // view's document again from its file in an encoding (Auto: detected; false when it was not).
   struct FrameHooks {
     std::function<bool(CScribewrenView& view)> save;
     std::function<bool(CScribewrenView& view, const QString& path)> saveAs;
@@ -37,6 +40,7 @@ public:
     std::function<void(const QString& text)> status;
     std::function<bool(CScribewrenView& view)> close;
     std::function<CScribewrenView*()> current;
+    std::function<bool(CScribewrenView& view, TextEncoding encoding)> reopen;
   };
 
   CEditorObject(CScribewrenView& view, ScriptDialogs dialogs, FrameHooks frame = {});

@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/ScriptCommands.h"
 #include "core/ScribewrenDoc.h"
+#include "core/TextEncoding.h"
 #include "macro/ScriptHost.h"
 #include "view/ScribewrenView.h"
 
@@ -145,6 +146,75 @@ TEST_F(ScriptCommandsTest, FileCloseAsksAboutChangesAndTheScriptGoesOnInTheWindo
   ASSERT_EQ(frame_->Children().size(), 1u);
   EXPECT_EQ(frame_->Children()[0], first);
   EXPECT_EQ(first->Document()->text.Text(), u"b");
+}
+
+TEST_F(ScriptCommandsTest, FileReopenReadsTheFileAgainInTheNamedEncoding) {
+  // "日本" in each encoding; each file is first opened in an encoding that misreads it.
+  struct Row {
+    const char* command;
+    QByteArray bytes;
+    TextEncoding misread;
+    TextEncoding expected;
+  };
+  const Row rows[] = {
+      {"FileReopenSJIS", QByteArray("\x93\xfa\x96\x7b"), Utf16Be, Ansi},
+      {"FileReopenEUC", QByteArray("\xc6\xfc\xcb\xdc"), Utf16Be, Euc},
+      {"FileReopenJIS", QByteArray("\x1b$BF|K\\\x1b(B"), Utf16Be, Jis},
+      {"FileReopenUNICODE", QByteArray("\xe5\x65\x2c\x67", 4), Utf16Be, Utf16Le},
+      {"FileReopenUNICODEBE", QByteArray("\x65\xe5\x67\x2c", 4), Utf16Le, Utf16Be},
+      {"FileReopenUTF8", QByteArray("\xe6\x97\xa5\xe6\x9c\xac"), Utf16Be, Utf8},
+      {"FileReopen", QByteArray("\xe6\x97\xa5\xe6\x9c\xac"), Utf16Be, Utf8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    const QString path = WriteScript(QStringLiteral("text.txt"), row.bytes);
+    MakeFrame(0, WriteScript(QStringLiteral("reopen.js"), QByteArray(row.command) + "();\nInsText('>');"));
+    SetForcedOpenEncoding(row.misread);
+    CChildFrame* child = frame_->OpenDocument(path);
+    SetForcedOpenEncoding(Auto);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->Document()->text.Text(), u"日本");
+    frame_->UpdateCommandUi();
+    frame_->Action(cmd::ScriptFirst)->trigger();
+    EXPECT_TRUE(shown_.empty()) << shown_[0].toStdString();
+    // The script goes on in the text as read.
+    EXPECT_EQ(child->Document()->text.Text(), u">日本");
+    EXPECT_EQ(child->Document()->GetEncoding(), row.expected);
+    frame_.reset();
+  }
+}
+
+TEST_F(ScriptCommandsTest, FileReopenAsksAboutChangesAndNeedsAFile) {
+  const QString path = WriteScript(QStringLiteral("text.txt"), "on disk");
+  MakeFrame(0, WriteScript(QStringLiteral("reopen.js"), "InsText('x');\nFileReopenUTF8();\nInsText('y');"));
+  CChildFrame* child = frame_->OpenDocument(path);
+  ASSERT_NE(child, nullptr);
+  int answer = QMessageBox::Cancel;
+  frame_->savePrompt = [&](const QString&) { return answer; };
+  frame_->UpdateCommandUi();
+
+  // Kept at the prompt: nothing is read, the script stops at the reopen.
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(shown_[0].startsWith(QStringLiteral("[Line 2] FileReopenUTF8"))) << shown_[0].toStdString();
+  EXPECT_EQ(child->Document()->text.Text(), u"xon disk");
+
+  // Changes discarded: the file's text, and the script goes on in it.
+  answer = QMessageBox::No;
+  shown_.clear();
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  EXPECT_TRUE(shown_.empty()) << shown_[0].toStdString();
+  EXPECT_EQ(child->Document()->text.Text(), u"yon disk");
+  EXPECT_EQ(child->Document()->checkpointHold, 0);
+
+  // A new document has no file to read.
+  CChildFrame* fresh = frame_->NewDocument();
+  frame_->UpdateCommandUi();
+  shown_.clear();
+  frame_->Action(cmd::ScriptFirst)->trigger();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(shown_[0].contains(QStringLiteral("no file"))) << shown_[0].toStdString();
+  EXPECT_EQ(fresh->Document()->text.Text(), u"x");
 }
 
 }  // namespace

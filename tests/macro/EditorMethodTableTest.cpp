@@ -78,5 +78,5 @@ TEST(EditorMethodTable, EveryCarriedOutCommandIsInTheTable) {
     EXPECT_EQ(method->kind, EditorMethod::Kind::Command);
   }
   EXPECT_NE(FindEditorCommand(u"InsText"), nullptr);
-  EXPECT_EQ(FindEditorCommand(u"FileReopenSJIS"), nullptr);
+  EXPECT_EQ(FindEditorCommand(u"FileReopenLatin1"), nullptr);
 }

@@ -387,7 +387,7 @@ TEST_F(ScriptHostTest, CommandsWithoutCounterpartAreReportedAtTheEnd) {
   ASSERT_EQ(Run(QStringLiteral("not_carried_out.js")), CScriptHost::Result::Finished);
   EXPECT_EQ(Text(), u"x");
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_TRUE(shown_[0].text.endsWith(QStringLiteral("FileReopenSJIS (2 times), Print"))) << shown_[0].text.toStdString();
+  EXPECT_TRUE(shown_[0].text.endsWith(QStringLiteral("FileReopenLatin1 (2 times), Print"))) << shown_[0].text.toStdString();
 }
 
 TEST_F(ScriptHostTest, SaveFailureStopsTheScript) {

@@ -1,4 +1,4 @@
-FileReopenSJIS();
+FileReopenLatin1();
 InsText("x");
 Print();
-FileReopenSJIS();
+FileReopenLatin1();

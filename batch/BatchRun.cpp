@@ -50,10 +50,12 @@ std::size_t BatchReport::Count(FileOutcome outcome) const {
   return n;
 }
 
-std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string_view text,
+std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std::u16string& text,
                                               const BatchChoice& choice, SkipReason* reason,
                                               std::optional<std::size_t>* replacements) {
-  std::u16string current(text);
+  // Each step reads the previous one's output; the caller's text is read, never copied.
+  std::optional<std::u16string> owned;
+  const std::u16string* current = &text;
   std::optional<std::size_t> total = 0;
   // A step without a result either had nothing to apply (the text stays) or must stop the
   // whole application, leaving the caller's text as it was.
@@ -76,7 +78,8 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
   };
   auto take = [&](std::optional<std::u16string>& next, std::optional<std::size_t> count) {
     AddCount(total, count);
-    current = std::move(*next);
+    owned = std::move(next);
+    current = &*owned;
   };
 
   for (const BatchStep& step : choice.steps) {
@@ -84,32 +87,32 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
     switch (step.kind) {
       case BatchStep::ListCode:
         if (step.code >= 0 && step.code <= 9) {
-          next = manager.ApplyList(1, step.code, current);
+          next = manager.ApplyList(1, step.code, *current);
         } else if (step.code >= 10 && step.code <= 19) {
-          next = manager.ApplyList(2, step.code - 10, current);
+          next = manager.ApplyList(2, step.code - 10, *current);
         } else if (step.code == kRuleSetCode) {
-          next = manager.ApplyRuleSet(choice.ruleSet, current);
+          next = manager.ApplyRuleSet(choice.ruleSet, *current);
         } else {
           continue;
         }
         break;
       case BatchStep::PlainRule:
-        next = manager.ApplyRule(1, step.search, step.replacement, current);
+        next = manager.ApplyRule(1, step.search, step.replacement, *current);
         break;
       case BatchStep::RegexRule:
-        next = manager.ApplyRule(2, step.search, step.replacement, current);
+        next = manager.ApplyRule(2, step.search, step.replacement, *current);
         break;
       case BatchStep::PlainListFile:
         if (step.plainList) {
           std::size_t count = 0;
-          next = step.plainList->Apply(current, manager.Direction(), &count);
+          next = step.plainList->Apply(*current, manager.Direction(), &count);
           take(next, count);
         }
         continue;
       case BatchStep::RegexListFile:
         if (!step.rules) continue;
         for (const auto& [pattern, tmpl] : *step.rules) {
-          next = manager.ApplyRule(2, pattern, tmpl, current);
+          next = manager.ApplyRule(2, pattern, tmpl, *current);
           if (!next) {
             if (stops()) return std::nullopt;
             continue;
@@ -125,7 +128,7 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16st
     take(next, manager.LastReplacements());
   }
   if (replacements) *replacements = total;
-  return current;
+  return owned ? std::move(owned) : std::optional<std::u16string>(text);
 }
 
 namespace {

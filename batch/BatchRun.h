@@ -132,7 +132,7 @@ void AbandonBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
 // manager.ResetLoaded() first to have changed list files read again); nothing when a pattern
 // was rejected or the engine interrupted (`reason` says which). `replacements` is set when every
 // step could count.
-std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string_view text,
+std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std::u16string& text,
                                               const BatchChoice& choice, SkipReason* reason,
                                               std::optional<std::size_t>* replacements);
 

@@ -180,9 +180,8 @@ bool Preflight(Context& c, std::string& error) {
 
 int RunFilter(const Context& c) {
   std::string bytes;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) bytes.append(buffer, n);
-  if (std::ferror(stdin)) return Fail("cannot read standard input");
+  if (int err = ReadDescriptorBytes(STDIN_FILENO, bytes); err != 0)
+    return Fail(std::string("cannot read standard input: ") + std::strerror(err));
 
   CTextDecoder decoder;
   decoder.Decode(bytes);

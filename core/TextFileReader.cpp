@@ -64,6 +64,16 @@ int ReadFileBytes(const std::filesystem::path& path, std::string& bytes, FileIde
   return ReadFd(fd.get(), bytes, S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
 }
 
+int ReadDescriptorBytes(int fd, std::string& bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A file read from partway through (standard input already read from) holds less.
+  const off_t at = S_ISREG(st.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  const size_t hint = at >= 0 && st.st_size > at ? static_cast<size_t>(st.st_size - at) : 0;
+  return ReadFd(fd, bytes, hint);
+}
+
 int TextFileReader::ReadAll(int64_t knownTime) {
   Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return -1;

@@ -40,3 +40,6 @@ private:
 // the identity of the file the bytes were read from (links resolved).
 int ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
                   FileIdentity* identity = nullptr);
+// Reads an open descriptor (standard input) to its end the same way: a regular file's size is
+// reserved at once; a pipe's bytes arrive in the string's own doubling. 0 or an errno.
+int ReadDescriptorBytes(int fd, std::string& bytes);

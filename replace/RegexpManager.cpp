@@ -248,6 +248,12 @@ std::optional<std::u16string> RegexpManager::RunRule(const std::u16string& patte
 std::optional<std::u16string> RegexpManager::ApplyRule(int kind, std::u16string_view search,
                                                        std::u16string_view replacement,
                                                        std::u16string_view text) {
+  return ApplyRuleTo(kind, search, replacement, std::u16string(text));
+}
+
+std::optional<std::u16string> RegexpManager::ApplyRuleTo(int kind, std::u16string_view search,
+                                                         std::u16string_view replacement,
+                                                         const std::u16string& text) {
   lastStatus_ = ApplyStatus::Done;
   lastReplacements_ = 0;
   if (kind == 1) {
@@ -256,11 +262,16 @@ std::optional<std::u16string> RegexpManager::ApplyRule(int kind, std::u16string_
     lastReplacements_ = count;
     return out;
   }
-  return RunRule(std::u16string(search), std::u16string(replacement), std::u16string(text));
+  return RunRule(std::u16string(search), std::u16string(replacement), text);
 }
 
 std::optional<std::u16string> RegexpManager::ApplyList(int kind, int list,
                                                        std::u16string_view text, int rule) {
+  return ApplyListTo(kind, list, std::u16string(text), rule);
+}
+
+std::optional<std::u16string> RegexpManager::ApplyListTo(int kind, int list,
+                                                         const std::u16string& text, int rule) {
   lastStatus_ = ApplyStatus::Done;
   lastReplacements_ = 0;
   if (list < 0 || list >= kAppliedLists) return std::u16string(text);
@@ -287,28 +298,34 @@ std::optional<std::u16string> RegexpManager::ApplyList(int kind, int list,
     return std::nullopt;
   }
   const std::size_t last = rule < 0 ? rules.size() : first + 1;
-  std::u16string current(text);
+  // Each rule reads the previous one's output; the caller's text is read, never copied.
+  std::optional<std::u16string> current;
   for (std::size_t i = first; i < last; ++i) {
-    std::optional<std::u16string> next = RunRule(rules[i].first, rules[i].second, current);
+    std::optional<std::u16string> next = RunRule(rules[i].first, rules[i].second, current ? *current : text);
     if (!next) return std::nullopt;
-    current = std::move(*next);
+    current = std::move(next);
   }
   return current;
 }
 
 std::optional<std::u16string> RegexpManager::ApplyRuleSet(const SearchReplaceRuleSet& ruleSet,
                                                           std::u16string_view text) {
-  std::u16string current(text);
+  return ApplyRuleSetTo(ruleSet, std::u16string(text));
+}
+
+std::optional<std::u16string> RegexpManager::ApplyRuleSetTo(const SearchReplaceRuleSet& ruleSet,
+                                                            const std::u16string& text) {
+  std::optional<std::u16string> current;
   std::optional<std::size_t> total = 0;
   for (int row : ruleSet.RowsInUse()) {
     const auto r = static_cast<std::size_t>(row);
     std::optional<std::u16string> next =
-        ApplyRule(ruleSet.isRegex ? 2 : 1, ruleSet.search[r], ruleSet.replace[r], current);
+        ApplyRuleTo(ruleSet.isRegex ? 2 : 1, ruleSet.search[r], ruleSet.replace[r], current ? *current : text);
     if (!next) return std::nullopt;
     if (total && lastReplacements_) *total += *lastReplacements_; else total.reset();
-    current = std::move(*next);
+    current = std::move(next);
   }
   lastStatus_ = ApplyStatus::Done;
   lastReplacements_ = total;
-  return current;
+  return current ? std::move(current) : std::optional<std::u16string>(text);
 }

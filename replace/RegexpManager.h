@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,14 +76,33 @@ public:
   std::optional<std::u16string> ApplyRule(int kind, std::u16string_view search,
                                           std::u16string_view replacement,
                                           std::u16string_view text);
+  // The same without copying the text: the engine reads a NUL-terminated text, which a string
+  // already is and a view may not be. The overloads below likewise. (Templates, so that a
+  // literal still goes to the view overload instead of being ambiguous.)
+  template <typename S>
+    requires std::same_as<S, std::u16string>
+  std::optional<std::u16string> ApplyRule(int kind, std::u16string_view search,
+                                          std::u16string_view replacement, const S& text) {
+    return ApplyRuleTo(kind, search, replacement, text);
+  }
   // kind 1: plain list `list` (0-9); kind 2: regular-expression list `list` (0-9), all its
   // rules when `rule` is -1, else only that one. A rule rejected by the pattern check stops the
   // application: nothing comes back and the caller keeps its text.
   std::optional<std::u16string> ApplyList(int kind, int list, std::u16string_view text,
                                           int rule = -1);
+  template <typename S>
+    requires std::same_as<S, std::u16string>
+  std::optional<std::u16string> ApplyList(int kind, int list, const S& text, int rule = -1) {
+    return ApplyListTo(kind, list, text, rule);
+  }
   // The rows in use of the rule set, each applied to the previous row's output.
   std::optional<std::u16string> ApplyRuleSet(const SearchReplaceRuleSet& ruleSet,
                                              std::u16string_view text);
+  template <typename S>
+    requires std::same_as<S, std::u16string>
+  std::optional<std::u16string> ApplyRuleSet(const SearchReplaceRuleSet& ruleSet, const S& text) {
+    return ApplyRuleSetTo(ruleSet, text);
+  }
 
   ApplyStatus LastStatus() const { return lastStatus_; }
   // The engine's message when the last application was aborted.
@@ -115,6 +135,11 @@ private:
   std::optional<std::u16string> LoadIfNeeded(Slot& slot, std::size_t index, bool plain);
   std::optional<std::u16string> RunRule(const std::u16string& pattern, const std::u16string& tmpl,
                                         const std::u16string& text);
+  std::optional<std::u16string> ApplyRuleTo(int kind, std::u16string_view search,
+                                            std::u16string_view replacement, const std::u16string& text);
+  std::optional<std::u16string> ApplyListTo(int kind, int list, const std::u16string& text, int rule);
+  std::optional<std::u16string> ApplyRuleSetTo(const SearchReplaceRuleSet& ruleSet,
+                                               const std::u16string& text);
   // Fills the engine's lookup tables named by a template from the loaded lists. Done only when
   // a template needs them: a plain list applied as a list never needs its engine copy.
   void SyncEngineTables(std::u16string_view tmpl);

@@ -1,6 +1,7 @@
 #include "core/TextFileReader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,48 @@ TEST_F(TextFileReaderTest, ReportsANulInTheText) {
   EXPECT_TRUE(reader.containsNul());
   EXPECT_EQ(reader.nulPosition(), 2u);
   EXPECT_EQ(reader.text().size(), 4u);
+}
+
+// Standard input may be a file already read from, a pipe larger than its buffer, or a folder.
+TEST(ReadDescriptorBytesTest, ReadsWhatIsLeftOfAFileOrAPipe) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("qm_rdb_" + std::to_string(::getpid()));
+  std::string content(300'000, 'a');
+  for (std::size_t i = 0; i < content.size(); i += 7) content[i] = static_cast<char>('0' + i % 10);
+  std::ofstream(file, std::ios::binary) << content;
+  {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char skipped[1000];
+    ASSERT_EQ(::read(fd, skipped, sizeof skipped), 1000);
+    std::string bytes = "stale";
+    EXPECT_EQ(ReadDescriptorBytes(fd, bytes), 0);
+    EXPECT_EQ(bytes, content.substr(1000));
+    ::close(fd);
+  }
+  {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < content.size();) {
+        const ssize_t w = ::write(pipeFds[1], content.data() + done, content.size() - done);
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+      }
+      ::close(pipeFds[1]);
+    });
+    std::string bytes;
+    EXPECT_EQ(ReadDescriptorBytes(pipeFds[0], bytes), 0);
+    writer.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(bytes, content);
+  }
+  {
+    const int fd = ::open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string bytes;
+    EXPECT_EQ(ReadDescriptorBytes(fd, bytes), EISDIR);
+    ::close(fd);
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -12,59 +12,14 @@ set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
 editor=$1
-for tool in Xvfb openbox xdotool xclip; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -s "$work/editor.log" ] && sed 's/^/editor: /' "$work/editor.log" >&2
-  exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
-# A private home: settings, the single-instance socket and the clipboard owner stay in here.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib/x_session.bash"
+need_tools Xvfb openbox xdotool xclip
+private_home
 # The editor keeps its settings beside itself when it can: run a copy from the work folder.
 mkdir -p "$work/bin"
 cp "$editor" "$work/bin/quillmorph"
 
-# The server picks a free display and writes its number to the descriptor given.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$displayfd" display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
-sleep 0.5
+start_x_session
 
 printf 'first line\r\n\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r\n' >"$work/notes.txt"
 cd "$work"

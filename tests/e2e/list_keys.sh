@@ -11,41 +11,9 @@ set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
 editor=$1
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -s "$work/editor.log" ] && sed 's/^/editor: /' "$work/editor.log" >&2
-  exit 1
-}
-
-wait_for() {  # seconds, command...
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib/x_session.bash"
+need_tools Xvfb openbox xdotool
+private_home
 # The settings file beside the editor's copy defines the lists.
 mkdir -p "$work/bin" "$work/lists"
 cp "$editor" "$work/bin/quillmorph"
@@ -60,17 +28,7 @@ replace1=$work/lists/p2.txt
 quillmorph2=$work/lists/r3.txt
 INI
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$displayfd" display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
-sleep 0.5
+start_x_session
 
 printf 'a cat\n' >"$work/pets.txt"
 cd "$work"

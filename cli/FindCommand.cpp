@@ -38,7 +38,7 @@
 #include "cli/OrderedOutput.h"
 #include "cli/TextPlacer.h"
 #include "cli/Watchdog.h"
-#include "core/BlockUtf8Reader.h"
+#include "core/BlockTextReader.h"
 #include "core/TextDecoder.h"
 #include "core/TextRoundTrip.h"
 #include "core/TextEncoder.h"
@@ -157,7 +157,7 @@ private:
     return std::u16string(queries.SoleLiteral());
   }
 
-  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockUtf8Reader.h); nothing
+  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockTextReader.h); nothing
   // when the file is other text or cannot be read.
   std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file) {
     const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);

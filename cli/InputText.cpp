@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "cli/EncodingNames.h"
-#include "core/BlockUtf8Reader.h"
+#include "core/BlockTextReader.h"
 #include "core/TextDecoder.h"
 
 namespace {

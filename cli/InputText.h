@@ -1,6 +1,6 @@
 #pragma once
 // The decoded text of a command's input: a named file or standard input ("-"). A regular
-// file of UTF-8 or ASCII text is read a block at a time (BlockUtf8Reader.h), so its bytes are
+// file of UTF-8 or ASCII text is read a block at a time (BlockTextReader.h), so its bytes are
 // never held whole; anything else is read whole and decoded, detected or in the forced open
 // encoding, as the editor opens it.
 

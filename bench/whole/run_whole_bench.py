@@ -24,17 +24,20 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run(argv, stdin_path, out_path):
-    """Runs argv with its output to out_path; returns (seconds, peak resident bytes)."""
+def run(argv, stdin_path, out_path, work):
+    """Runs argv with its output to out_path; returns (seconds, peak resident bytes). The peak
+    comes from GNU time, which starts the command from a small process of its own: a child
+    forked from this script would count the script's own pages too."""
+    peak_file = os.path.join(work, "peak")
+    timed = ["/usr/bin/time", "-f", "%M", "-o", peak_file] + argv
     with open(stdin_path or os.devnull, "rb") as stdin, open(out_path, "wb") as out:
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdin=stdin, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        code = subprocess.run(timed, stdin=stdin, stdout=out, stderr=subprocess.DEVNULL).returncode
         seconds = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):
         raise SystemExit(f"{' '.join(argv)} exited with {code}")
-    return seconds, usage.ru_maxrss * 1024
+    with open(peak_file) as f:
+        return seconds, int(f.read().split()[-1]) * 1024
 
 
 def drop_column(path):
@@ -65,7 +68,7 @@ def measure(job, runs, work):
     peak = 0
     for rnd in range(runs + 1):
         for i, argv in enumerate(argvs):
-            seconds, rss = run(argv, job.stdin, outs[i])
+            seconds, rss = run(argv, job.stdin, outs[i], work)
             if rnd > 0:
                 best[i] = min(best[i], seconds)
                 if i == 0:
@@ -146,7 +149,7 @@ def main():
     parser.add_argument("--corpus")
     parser.add_argument("--only", default="")
     args = parser.parse_args()
-    for tool in ("grep", "rg", "sed", "iconv"):
+    for tool in ("grep", "rg", "sed", "iconv", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed")
     q = os.path.abspath(args.qmorph)

@@ -1,4 +1,4 @@
-#include "core/BlockUtf8Reader.h"
+#include "core/BlockTextReader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -65,7 +65,7 @@ void ExpectAsTheDecoder(const std::string& bytes, bool forcedUtf8, std::size_t b
   }
 }
 
-TEST(BlockUtf8Reader, ReadsWhatTheDecoderReadsAsItStands) {
+TEST(BlockTextReader, ReadsWhatTheDecoderReadsAsItStands) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -89,7 +89,7 @@ TEST(BlockUtf8Reader, ReadsWhatTheDecoderReadsAsItStands) {
   }
 }
 
-TEST(BlockUtf8Reader, AgreesWithTheDecoderOnRandomBytes) {
+TEST(BlockTextReader, AgreesWithTheDecoderOnRandomBytes) {
   const std::vector<std::string> pieces = {"a", "\n", "\xE7\x8C\xAB", "\xE3\x81\x82", "\xC3\xA9",
                                            "\xF0\x9F\x98\x80", std::string(1, '\0'), "\x1B",
                                            "\xEF\xBB\xBF", "\x93", "\xE3\x81"};
@@ -105,7 +105,42 @@ TEST(BlockUtf8Reader, AgreesWithTheDecoderOnRandomBytes) {
   }
 }
 
-TEST(BlockUtf8Reader, AFileNotForItIsLeftWhereItStood) {
+// With the code page chosen, every cut of the blocks gives the decoder's text of the whole file.
+TEST(BlockTextReader, ACodePageChosenByTheUserIsReadInBlocks) {
+  const std::vector<std::string> sjis = {"a", "\n", "\x93\xFA", "\x96\x7B", "\xB1", "\x81\x40", "\x81",
+                                         "\x0A\x81", "\xFF", std::string(1, '\0'), "\x81\x0A", " "};
+  const std::vector<std::string> euc = {"a", "\n", "\xC6\xFC", "\xCB\xDC", "\x8E\xB1", "\x8F\xA2\xF1",
+                                        "\xA1", "\xA1\x41", std::string(1, '\0'), "\xAD\xA1", " "};
+  std::mt19937 rng(1217);
+  for (TextEncoding encoding : {Ansi, Euc}) {
+    const std::vector<std::string>& pieces = encoding == Ansi ? sjis : euc;
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes;
+      const int count = static_cast<int>(rng() % 40);
+      for (int k = 0; k < count; ++k) bytes += pieces[rng() % pieces.size()];
+      CTextDecoder decoder(kLanguageJapanese);
+      decoder.ChooseEncoding(encoding);
+      decoder.Decode(bytes);
+      for (std::size_t block : {1, 2, 5, 64}) {
+        SCOPED_TRACE(testing::PrintToString(bytes) + " block " + std::to_string(block));
+        BytesFile file(bytes);
+        BlockReadText read;
+        const BlockRead how = ReadCodePageInBlocks(file.fd(), encoding, bytes.size(), read, nullptr, block);
+        if (how == BlockRead::NotForMe) {
+          // Only too short a file, or a block with no place to cut, is left to the whole read.
+          EXPECT_TRUE(bytes.size() < 2 || block < 64) << bytes.size();
+          continue;
+        }
+        ASSERT_EQ(how, BlockRead::Done);
+        EXPECT_EQ(read.encoding, decoder.encoding());
+        EXPECT_EQ(read.nulPosition, decoder.nulPosition());
+        EXPECT_TRUE(read.text == decoder.text());
+      }
+    }
+  }
+}
+
+TEST(BlockTextReader, AFileNotForItIsLeftWhereItStood) {
   BytesFile file("skip\x93\x94 Shift-JIS after the first bytes");
   ASSERT_EQ(::lseek(file.fd(), 4, SEEK_SET), 4);
   BlockReadText read;

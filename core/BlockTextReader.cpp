@@ -1,4 +1,4 @@
-#include "core/BlockUtf8Reader.h"
+#include "core/BlockTextReader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/AnsiCodePage.h"
 #include "core/HugePages.h"
 #include "core/TextDecoder.h"
 #include "core/TextRoundTrip.h"
@@ -91,15 +92,57 @@ BlockRead ReadUtf8InBlocks(int fd, std::size_t sizeHint, BlockReadText& out, int
   return BlockRead::Done;
 }
 
+BlockRead ReadCodePageInBlocks(int fd, TextEncoding encoding, std::size_t sizeHint, BlockReadText& out,
+                               int* error, std::size_t block) {
+  out = BlockReadText{};
+  // Every unit takes at least one byte: the text is never longer than the file.
+  out.text.reserve(sizeHint);
+  AdviseHugePages(out.text.data(), sizeHint * sizeof(char16_t));
+  // No trail byte is this low: a byte below it always ends a character.
+  const auto standsAlone = static_cast<unsigned char>(encoding == Euc ? 0x80 : 0x40);
+  std::string window;  // what the last cut left over, then the block read after it
+  std::size_t total = 0;
+  for (;;) {
+    const std::size_t kept = window.size();
+    if (kept > block) return BlockRead::NotForMe;  // a whole block with no place to cut
+    window.resize(kept + block);
+    ssize_t got;
+    do got = ::read(fd, window.data() + kept, block);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      if (error) *error = errno;
+      return BlockRead::Failed;
+    }
+    window.resize(kept + static_cast<std::size_t>(got));
+    const bool atEnd = got == 0;
+    std::size_t whole = window.size();
+    if (!atEnd)
+      while (whole > 0 && static_cast<unsigned char>(window[whole - 1]) >= standsAlone) --whole;
+    const std::string_view ready(window.data(), whole);
+    const std::u16string piece = encoding == Euc ? DecodeEuc(ready) : AnsiDecode(ready);
+    if (out.nulPosition == std::u16string::npos)
+      if (const std::size_t nul = piece.find(u'\0'); nul != std::u16string::npos) out.nulPosition = out.text.size() + nul;
+    out.text += piece;
+    total += whole;
+    window.erase(0, whole);
+    if (atEnd) break;
+  }
+  if (total < 2) return BlockRead::NotForMe;  // too short to have an encoding of its own
+  out.encoding = encoding;
+  return BlockRead::Done;
+}
+
 BlockRead ReadRegularFileInBlocks(int fd, BlockReadText& out, int* error, bool requireWellFormed) {
   const TextEncoding forced = GetForcedOpenEncoding();
+  const bool codePage = (forced == Ansi || forced == Euc) && !requireWellFormed;
   struct stat st {};
-  if ((forced != Auto && forced != Utf8) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if ((forced != Auto && forced != Utf8 && !codePage) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     return BlockRead::NotForMe;
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   if (at < 0) return BlockRead::NotForMe;
   const std::size_t size = st.st_size > at ? static_cast<std::size_t>(st.st_size - at) : 0;
-  const BlockRead read = ReadUtf8InBlocks(fd, size, out, error, forced == Utf8, requireWellFormed);
+  const BlockRead read = codePage ? ReadCodePageInBlocks(fd, forced, size, out, error)
+                                  : ReadUtf8InBlocks(fd, size, out, error, forced == Utf8, requireWellFormed);
   if (read == BlockRead::NotForMe) {
     out = BlockReadText{};
     if (::lseek(fd, at, SEEK_SET) != at) {

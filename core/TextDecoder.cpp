@@ -10,23 +10,14 @@
 #include "core/EucTables.h"
 #include "core/JisCodec.h"
 #include "core/UnitScan.h"
+#include "core/Utf8Avx2.h"
+#include "core/Utf8Sequence.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if QM_AVX2_PATHS
-#include <immintrin.h>
-#endif
 
 namespace {
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-uint64_t Load8(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 // Offset of the first byte at or after i that has its high bit set (n when none).
 size_t SkipAscii(const unsigned char* p, size_t i, size_t n) {
@@ -109,8 +100,6 @@ bool IsEuc(std::string_view bytes, uint16_t languageId) {
 
 namespace {
 
-bool Continues(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 #if defined(__SSE2__)
 // Sixteen bytes below 0x80 to sixteen units at o.
 inline void WidenSixteen(__m128i v, char16_t* o) {
@@ -137,69 +126,6 @@ inline void DecodeFiveThreeByte(const unsigned char* p, char16_t* o) {
     o[g] = static_cast<char16_t>((p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu));
 }
 #endif
-
-// What a step by the byte rules did.
-enum class Utf8Step { kNext, kEnd, kInvalid };
-
-// One sequence at i (or eight ASCII bytes) by the byte rules, for the bytes the block steps do
-// not take. kEnd: a sequence unfinished at the end, which yields nothing. kInvalid: with kCheck,
-// a byte that fails the IsUtf8 test.
-template <bool kCheck>
-__attribute__((always_inline)) inline Utf8Step DecodeOneUtf8(const unsigned char* p, size_t& i, size_t n,
-                                                              char16_t*& o, bool& multi) {
-  const unsigned b = p[i];
-  if (b < 0x80) {
-    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once
-      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
-      o += 8;
-      i += 8;
-    } else {
-      *o++ = static_cast<char16_t>(b);
-      ++i;
-    }
-    return Utf8Step::kNext;
-  }
-  if ((b & 0xF0) == 0xE0 && i + 2 < n) {  // three bytes: most of Japanese text
-    const unsigned c1 = p[i + 1], c2 = p[i + 2];
-    if constexpr (kCheck) {
-      if (((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) return Utf8Step::kInvalid;
-      multi = true;
-    }
-    *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu));
-    i += 3;
-    return Utf8Step::kNext;
-  }
-  const size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if constexpr (kCheck) {
-    if (follow == 0 || b >= 0xF8) return Utf8Step::kInvalid;
-    multi = true;
-    for (size_t k = 1; k <= follow && i + k < n; ++k)
-      if (!Continues(p[i + k])) return Utf8Step::kInvalid;
-  }
-  if (follow == 0) {  // a stray continuation byte is a character of its own value
-    *o++ = static_cast<char16_t>(b);
-    ++i;
-  } else if (i + follow >= n) {
-    return Utf8Step::kEnd;
-  } else if (follow == 1) {
-    *o++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
-    i += 2;
-  } else if (follow == 2) {
-    *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
-    i += 3;
-  } else {
-    uint32_t v = (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
-    i += 4;
-    if (v >= 0x10000) {
-      v -= 0x10000;
-      *o++ = static_cast<char16_t>(0xD800 + ((v >> 10) & 0xFFFF));
-      *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      *o++ = static_cast<char16_t>(v);
-    }
-  }
-  return Utf8Step::kNext;
-}
 
 // The decoding of Utf8Decode below with SSE2 blocks where there are (every x86-64 has them).
 template <bool kCheck>
@@ -245,83 +171,6 @@ bool Utf8DecodePortable(std::string_view bytes, std::u16string& out, bool* multi
   if (multiByte) *multiByte = multi;
   return true;
 }
-
-#if QM_AVX2_PATHS
-// How many whole three-byte sequences the 31 bytes at p start with (at most ten), and the ten
-// units they decode to at o, whole or not (o[0, 13) is written; the caller keeps the whole).
-// Each 128-bit lane takes five sequences: bytes 0..14 and 15..29.
-__attribute__((target("avx2"))) inline unsigned DecodeTenThreeByte(const unsigned char* p, char16_t* o) {
-  const __m256i v = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15)), 1);
-  const __m256i mask = _mm256_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0,
-                                        -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
-  const __m256i want = _mm256_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32,
-                                        -128, -128, 0, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
-                                        -128, -32, -128, -128, 0);
-  const auto ok = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, mask), want)));
-  // Bytes 0..14 of each lane as one run of thirty; the first failing byte ends the whole groups.
-  const uint32_t run = (ok & 0x7FFFu) | ((ok >> 1) & (0x7FFFu << 15));
-  const unsigned groups = static_cast<unsigned>(__builtin_ctz(~run | (1u << 30))) / 3;
-  if (groups == 0) return 0;
-  // Lead byte of sequence k to the high byte of unit k; the continuation bytes below it.
-  const __m256i leads = _mm256_setr_epi8(-128, 0, -128, 3, -128, 6, -128, 9, -128, 12, -128, -128, -128, -128, -128,
-                                         -128, -128, 0, -128, 3, -128, 6, -128, 9, -128, 12, -128, -128, -128, -128,
-                                         -128, -128);
-  const __m256i trails = _mm256_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, -128, -128, -128, -128, -128, -128, 2, 1,
-                                          5, 4, 8, 7, 11, 10, 14, 13, -128, -128, -128, -128, -128, -128);
-  const __m256i t = _mm256_shuffle_epi8(v, trails);
-  const __m256i low = _mm256_or_si256(_mm256_srli_epi16(_mm256_and_si256(t, _mm256_set1_epi16(0x3F00)), 2),
-                                      _mm256_and_si256(t, _mm256_set1_epi16(0x003F)));
-  // The lead's low four bits land in the top four; its marker bits are shifted out.
-  const __m256i units = _mm256_or_si256(low, _mm256_slli_epi16(_mm256_shuffle_epi8(v, leads), 4));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(units));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 5), _mm256_extracti128_si256(units, 1));
-  return groups;
-}
-
-// The same decoding with AVX2 blocks of thirty-two bytes.
-template <bool kCheck>
-__attribute__((target("avx2"))) bool Utf8DecodeAvx2(std::string_view bytes, std::u16string& out, bool* multiByte) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  out.clear();
-  CChunkWriter<char16_t> w(out, n);
-  char16_t* o = w.Start();
-  // A step writes up to 32 units, 16 more than the writer's slack: flush that much earlier.
-  const char16_t* limit = w.Limit() - 16;
-  bool multi = false;
-  size_t i = 0;
-  while (i < n) {
-    if (o > limit) o = w.Flush(o);
-    if (i + 32 <= n) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-      const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-      if ((high & 1) == 0) {
-        // ASCII up to the first byte with its high bit; all 32 widened, the slack takes the rest.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
-        const auto ascii = static_cast<unsigned>(__builtin_ctzll(high | (uint64_t{1} << 32)));
-        o += ascii;
-        i += ascii;
-        continue;
-      }
-      if (const unsigned groups = DecodeTenThreeByte(p + i, o)) {
-        if constexpr (kCheck) multi = true;
-        o += groups;
-        i += 3 * groups;
-        continue;
-      }
-    }
-    const Utf8Step step = DecodeOneUtf8<kCheck>(p, i, n, o, multi);
-    if (step == Utf8Step::kEnd) break;
-    if (kCheck && step == Utf8Step::kInvalid) return false;
-  }
-  w.Flush(o);
-  if (multiByte) *multiByte = multi;
-  return true;
-}
-#endif
 
 // Lenient UTF-8 decoding into out. With kCheck it also applies the IsUtf8 test on the way and
 // gives up, returning false, at the first byte that fails it; *multiByte then tells whether a

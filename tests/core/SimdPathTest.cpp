@@ -161,6 +161,31 @@ TEST_P(Utf8DecodePaths, EveryKindOfSequenceAtEveryOffsetAndCut) {
   }
 }
 
+// Text whose only multi-byte characters are of one kind is still found to be UTF-8, whichever
+// step decodes them; each text repeated to cover short inputs and several blocks, and followed
+// by ASCII, so that the last bytes, which the byte rules take, do not tell.
+TEST_P(Utf8DecodePaths, TextOfOneMultiByteKindIsUtf8) {
+  const char* const texts[] = {
+      "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e ",                    // ASCII and two bytes
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",                    // two bytes only
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                                // three bytes only
+      "see \xE3\x81\x82 ",                                                // ASCII and three bytes
+      "\xF0\x9F\x98\x80 x ",                                               // ASCII and four bytes
+  };
+  for (const char* text : texts) {
+    for (size_t times : {1u, 3u, 7u, 20u}) {
+      std::string bytes = "x";  // no mark
+      for (size_t k = 0; k < times; ++k) bytes += text;
+      bytes += std::string(80, 'z');
+      SCOPED_TRACE(testing::PrintToString(bytes));
+      ExpectDecodesLikeTheReference(bytes);
+      CTextDecoder decoder(kLanguageJapanese);
+      decoder.Decode(bytes);
+      ASSERT_EQ(decoder.encoding(), Utf8);
+    }
+  }
+}
+
 TEST_P(Utf8DecodePaths, RandomMixesAgreeWithTheReference) {
   std::mt19937 rng(1401);
   for (int round = 0; round < 400; ++round) {

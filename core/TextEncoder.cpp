@@ -1,5 +1,6 @@
 #include "core/TextEncoder.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/AnsiCodePage.h"
@@ -64,6 +65,16 @@ void AppendUtf8Portable(std::u16string_view text, std::string& out) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       const __m128i sign = _mm_set1_epi16(-0x8000);
       if (p[i] < 0x80) {
+        if (i + 16 <= n) {  // sixteen ASCII units at once
+          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+          const __m128i high = _mm_and_si128(_mm_or_si128(v, next), _mm_set1_epi16(-0x80));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, next));
+            o += 16;
+            i += 16;
+            continue;
+          }
+        }
         // ASCII: as many of the eight as are ASCII packed at once; the slack takes the rest.
         const __m128i wide = _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x7F - 0x8000));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
@@ -147,6 +158,51 @@ __attribute__((target("avx2"))) inline void PutSixteenThreeByte(__m256i c, char*
   _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(rest, 1));
 }
 
+// Four units, each ASCII or three bytes, as 32-bit lanes of their bytes: where each lane's bytes
+// go when the lanes are packed, by which of the four are three bytes (bit k: unit k).
+struct PackFour {
+  alignas(16) int8_t shuffle[16];
+  uint8_t bytes;
+};
+
+constexpr std::array<PackFour, 16> MakePackFour() {
+  std::array<PackFour, 16> table{};
+  for (unsigned three = 0; three < 16; ++three) {
+    PackFour& entry = table[three];
+    int at = 0;
+    for (int k = 0; k < 4; ++k)
+      for (int b = 0; b < ((three >> k & 1) ? 3 : 1); ++b) entry.shuffle[at++] = static_cast<int8_t>(4 * k + b);
+    entry.bytes = static_cast<uint8_t>(at);
+    while (at < 16) entry.shuffle[at++] = -128;
+  }
+  return table;
+}
+
+constexpr std::array<PackFour, 16> kPackFour = MakePackFour();
+
+// Eight units, each ASCII or three bytes (U+0800 and up, no surrogate), as their bytes at o;
+// returns the end. Stores up to 28 bytes.
+__attribute__((target("avx2"))) inline char* PutEightMixed(__m128i units, char* o) {
+  const __m256i c = _mm256_cvtepu16_epi32(units);
+  const __m256i isThree = _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7F));
+  const __m256i threeBytes =
+      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFC0)), 2)),
+                      _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3F)), 16),
+                                      _mm256_set1_epi32(0x8080E0)));
+  const __m256i lanes = _mm256_blendv_epi8(c, threeBytes, isThree);
+  const auto three = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(isThree)));
+  const PackFour& low = kPackFour[three & 15];
+  const PackFour& high = kPackFour[three >> 4];
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low.shuffle))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(high.shuffle)), 1);
+  const __m256i packed = _mm256_shuffle_epi8(lanes, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+  o += low.bytes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(packed, 1));
+  return o + high.bytes;
+}
+
 // The same with AVX2 blocks of sixteen units.
 __attribute__((target("avx2"))) void AppendUtf8Avx2(std::u16string_view text, std::string& out) {
   CChunkWriter<char> w(out, text.size() * 3);
@@ -154,28 +210,55 @@ __attribute__((target("avx2"))) void AppendUtf8Avx2(std::u16string_view text, st
   const char16_t* p = text.data();
   const size_t n = text.size();
   size_t i = 0;
-  // A step writes up to 48 bytes, 32 more than the writer's slack: flush that much earlier.
-  const char* limit = w.Limit() - 32;
+  // A step writes up to 52 bytes, more than the writer's slack: flush that much earlier.
+  const char* limit = w.Limit() - (52 - CChunkWriter<char>::kSlack);
   const __m256i sign = _mm256_set1_epi16(-0x8000);
   while (i < n) {
     if (o > limit) o = w.Flush(o);
     if (i + 16 <= n) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i wide = _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x7F - 0x8000));
+      const __m256i three = _mm256_andnot_si256(
+          _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(-0x0800)), _mm256_set1_epi16(-0x2800)),
+          _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x07FF - 0x8000)));
+      const auto wideMask = static_cast<uint32_t>(_mm256_movemask_epi8(wide));
+      const auto threeMask = static_cast<uint32_t>(_mm256_movemask_epi8(three));
+      if (wideMask == threeMask) {
+        // Every unit is ASCII or three bytes, as Japanese text is between its rare others.
+        if (wideMask == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                           _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+          o += 16;
+          if (i + 32 <= n) {  // source text and markup: often sixteen more
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
+            if (_mm256_testz_si256(next, _mm256_set1_epi16(-0x80))) {
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                               _mm_packus_epi16(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1)));
+              o += 16;
+              i += 16;
+            }
+          }
+        } else if (threeMask == 0xFFFFFFFFu) {
+          PutSixteenThreeByte(v, o);
+          o += 48;
+        } else {
+          o = PutEightMixed(_mm256_castsi256_si128(v), o);
+          o = PutEightMixed(_mm256_extracti128_si256(v, 1), o);
+        }
+        i += 16;
+        continue;
+      }
+      // Some other unit among them: the run of one kind before it, or that unit alone.
       if (p[i] < 0x80) {
-        // ASCII: as many of the sixteen as are ASCII, all sixteen stored.
-        const __m256i wide = _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x7F - 0x8000));
+        // As many of the sixteen as are ASCII, all sixteen stored.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
                          _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
-        const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(wide)) | (uint64_t{1} << 32);
-        const auto ascii = static_cast<unsigned>(__builtin_ctzll(mask)) / 2;
+        const auto ascii = static_cast<unsigned>(__builtin_ctzll(wideMask | (uint64_t{1} << 32))) / 2;
         o += ascii;
         i += ascii;
         continue;
       }
-      const __m256i three = _mm256_andnot_si256(
-          _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(-0x0800)), _mm256_set1_epi16(-0x2800)),
-          _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x07FF - 0x8000)));
-      const uint64_t notThree = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(three)));
+      const uint64_t notThree = ~static_cast<uint64_t>(threeMask);
       if (const auto run = static_cast<unsigned>(__builtin_ctzll(notThree)) / 2) {
         PutSixteenThreeByte(v, o);
         o += 3 * run;

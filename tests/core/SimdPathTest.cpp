@@ -166,7 +166,7 @@ TEST_P(Utf8DecodePaths, EveryKindOfSequenceAtEveryOffsetAndCut) {
 // by ASCII, so that the last bytes, which the byte rules take, do not tell.
 TEST_P(Utf8DecodePaths, TextOfOneMultiByteKindIsUtf8) {
   const char* const texts[] = {
-      "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e ",                    // ASCII and two bytes
+      "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 ",                     // ASCII and two bytes
       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",                    // two bytes only
       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                                // three bytes only
       "see \xE3\x81\x82 ",                                                // ASCII and three bytes

@@ -38,6 +38,7 @@
 #include "cli/CommandLine.h"
 #include "cli/EncodedOutput.h"
 #include "cli/FileCollection.h"
+#include "cli/InputText.h"
 #include "cli/Interruption.h"
 #include "cli/QuotedName.h"
 #include "batch/UnifiedDiff.h"
@@ -181,23 +182,20 @@ bool Preflight(Context& c, std::string& error) {
 }
 
 int RunFilter(const Context& c) {
-  std::string bytes;
-  if (int err = ReadDescriptorBytes(STDIN_FILENO, bytes); err != 0)
+  InputText in;
+  if (int err = ReadInputText("-", in, true); err != 0)
     return Fail(std::string("cannot read standard input: ") + std::strerror(err));
-
-  CTextDecoder decoder;
-  decoder.Decode(bytes);
   // Fewer than 2 bytes are always read through the ANSI code page; the output is still in the
   // encoding asked for, if one was.
-  const TextEncoding read = decoder.encoding() == Auto ? Ansi : decoder.encoding();
+  const TextEncoding read = in.encoding == Auto ? Ansi : in.encoding;
   const TextEncoding forced = GetForcedOpenEncoding();
-  const TextEncoding encoding = decoder.encoding() == Auto && forced != Auto ? forced : read;
-  if (decoder.containsNul()) return Fail("standard input holds a NUL character; nothing written");
-  std::u16string text = decoder.TakeText();
-  if (!BytesComeBack(bytes, text, read))
+  const TextEncoding encoding = in.encoding == Auto && forced != Auto ? forced : read;
+  if (in.nulPosition != std::u16string::npos) return Fail("standard input holds a NUL character; nothing written");
+  std::u16string text = std::move(in.text);
+  if (!in.readInBlocks && !BytesComeBack(in.bytes, text, read))
     return Fail("standard input does not read back the same in its encoding (" +
                 Utf16ToUtf8(EncodingStatusText(read)) + "); nothing written");
-  std::string().swap(bytes);  // the text is all that is needed from here on
+  std::string().swap(in.bytes);  // the text is all that is needed from here on
   const std::size_t loneBefore = CountLoneSurrogates(text);
 
   Watchdog watchdog(1, c.options.timeoutSeconds);

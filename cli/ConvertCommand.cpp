@@ -12,8 +12,8 @@
 #include "cli/CommandLine.h"
 #include "cli/EncodedOutput.h"
 #include "cli/EncodingNames.h"
+#include "cli/InputText.h"
 #include "core/AtomicFile.h"
-#include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
 #include "core/Utf.h"
 
@@ -104,33 +104,30 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   const std::string output = o.files.size() < 2 ? "-" : o.files[1];
   const std::string inputName = input == "-" ? "standard input" : input;
 
-  std::string bytes;
-  if (int err = ReadInput(input, bytes); err != 0) {
+  SetForcedOpenEncoding(o.from.value_or(Auto));
+  InputText in;
+  if (int err = ReadInputText(input, in, false); err != 0) {
     std::fprintf(stderr, "qmorph convert: %s: %s\n", inputName.c_str(), std::strerror(err));
     return 1;
   }
-  SetForcedOpenEncoding(o.from.value_or(Auto));
-  CTextDecoder decoder;
-  decoder.Decode(bytes);
-  if (decoder.containsNul()) {
+  if (in.nulPosition != std::u16string::npos) {
     std::fprintf(stderr,
                  "qmorph convert: %s: read as %s, the text contains a NUL character (at %zu); "
                  "nothing written. If it is in another encoding, give it with --from.\n",
-                 inputName.c_str(), Utf16ToUtf8(EncodingStatusText(decoder.encoding())).c_str(),
-                 decoder.nulPosition());
+                 inputName.c_str(), Utf16ToUtf8(EncodingStatusText(in.encoding)).c_str(), in.nulPosition);
     return 1;
   }
-  std::string().swap(bytes);  // the text is all that is needed from here on
+  std::string().swap(in.bytes);  // the text is all that is needed from here on
   if (output == "-" && !CanLoseCharacters(*o.to)) {
     // Nothing can be lost: the bytes go out as they are encoded, a slice at a time.
-    if (!WriteEncodedInSlices(stdout, decoder.text(), *o.to, true) || std::fflush(stdout) != 0) {
+    if (!WriteEncodedInSlices(stdout, in.text, *o.to, true) || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "qmorph convert: writing standard output: %s\n", std::strerror(errno));
       return 1;
     }
     return 0;
   }
   bool lossy = false;
-  std::string encoded = EncodeText(decoder.text(), *o.to, true, &lossy);
+  std::string encoded = EncodeText(in.text, *o.to, true, &lossy);
   if (lossy) {
     if (!o.allowLoss) {
       std::fprintf(stderr,

@@ -38,6 +38,7 @@
 #include "cli/OrderedOutput.h"
 #include "cli/TextPlacer.h"
 #include "cli/Watchdog.h"
+#include "core/BlockUtf8Reader.h"
 #include "core/TextDecoder.h"
 #include "core/TextRoundTrip.h"
 #include "core/TextEncoder.h"
@@ -117,6 +118,8 @@ private:
     }
     if (!literal_.empty() && file.path != "-" && GetForcedOpenEncoding() == Auto)
       if (std::optional<FileResult> r = SearchFileBytes(name, file.path)) return *r;
+    if (file.path != "-")
+      if (std::optional<FileResult> r = SearchReadInBlocks(name, file)) return *r;
     std::string bytes;
     if (int err = ReadInput(file.path.string(), bytes); err != 0) {
       Message(name + ": " + std::strerror(err), true);
@@ -152,6 +155,23 @@ private:
   static std::u16string ByteSearchable(const FindOptions& o, const FindQueries& queries) {
     if (o.lines || o.output == FindOptions::Json) return {};
     return std::u16string(queries.SoleLiteral());
+  }
+
+  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockUtf8Reader.h); nothing
+  // when the file is other text or cannot be read.
+  std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file) {
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    BlockReadText read;
+    // A file found in a folder is searched only if its bytes come back (see below).
+    const BlockRead how = ReadRegularFileInBlocks(fd, read, nullptr, file.inFolder);
+    ::close(fd);
+    if (how != BlockRead::Done) return std::nullopt;
+    if (file.inFolder && read.nulPosition != std::u16string::npos) {
+      Message("skipped " + name + ": " + SkipReasonText(SkipReason::ContainsNul), true);
+      return FileResult{};
+    }
+    return SearchText(name, read.text);
   }
 
   // SearchBytes for a regular file read a block at a time; nothing when the file is not one

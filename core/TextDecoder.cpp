@@ -196,6 +196,10 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   return out;
 }
 
+bool DecodeIfUtf8(std::string_view bytes, std::u16string& out, bool* multiByte) {
+  return Utf8Decode<true>(bytes, out, multiByte);
+}
+
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   const size_t units = bytes.size() / 2;  // an odd final byte is ignored
   std::u16string out;

@@ -35,6 +35,10 @@ bool IsEuc(std::string_view bytes, uint16_t languageId);
 
 // The decoders of each encoding, after any mark has been skipped.
 std::u16string DecodeUtf8(std::string_view bytes);
+// Decodes bytes into out (replacing what it held) as detection and decoding take UTF-8
+// together: false, with out incomplete, at the first byte that tells they are no UTF-8.
+// *multiByte tells whether a multi-byte sequence was seen (pure ASCII is read as ANSI).
+bool DecodeIfUtf8(std::string_view bytes, std::u16string& out, bool* multiByte);
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian);
 std::u16string DecodeEuc(std::string_view bytes);
 

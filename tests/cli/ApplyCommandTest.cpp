@@ -596,9 +596,9 @@ TEST_F(QmorphTest, AnInputTooBigForMemoryIsRefusedWithoutHarm) {
   fs::create_directories(folder);
   std::ofstream(folder / "big.txt", std::ios::binary) << big;
   std::ofstream(folder / "small.txt", std::ios::binary) << "a word\n";
-  // 100 MB of address space: qmorph itself needs a few, the big file's text twice its size.
+  // 64 MB of address space: qmorph itself needs a few, the big file's text twice its size.
   auto limited = [&](std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), {"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", QMORPH_PATH});
+    args.insert(args.begin(), {"-c", "ulimit -v 64000 && exec \"$0\" \"$@\"", QMORPH_PATH});
     return RunProcess("/bin/sh", args, input, Env(), dir.path());
   };
 
@@ -606,16 +606,16 @@ TEST_F(QmorphTest, AnInputTooBigForMemoryIsRefusedWithoutHarm) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("big.txt: too big to hold in memory"), std::string::npos) << run.err;
   EXPECT_EQ(TempDir::Read(folder / "small.txt"), "a WORD\n");
-  EXPECT_EQ(TempDir::Read(folder / "big.txt"), big);
+  EXPECT_TRUE(TempDir::Read(folder / "big.txt") == big);
 
   ProcessResult filter = limited({"apply", "-p", "word", "WORD"}, big);
   EXPECT_EQ(filter.status, 1);
-  EXPECT_EQ(filter.out, "");
+  EXPECT_TRUE(filter.out.empty());
   EXPECT_NE(filter.err.find("too big to hold in memory"), std::string::npos) << filter.err;
 
   ProcessResult convert = limited({"convert", "-t", "utf16le", (folder / "big.txt").string()});
   EXPECT_EQ(convert.status, 1);
-  EXPECT_EQ(convert.out, "");
+  EXPECT_TRUE(convert.out.empty());
 
   ProcessResult pattern = limited({"find", "-c", "-e", "[wW][oO][rR]+[dD]", (folder / "big.txt").string(),
                                    (folder / "small.txt").string()});

@@ -3,6 +3,9 @@
 // editor opens a file; iconv is told the encoding. Both write a freshly allocated output each
 // time, as a program converting a file must. Times are CPU times (the machine is shared).
 // Input: about 30 million code units of Japanese-like text.
+//
+// Where the processor has AVX2, the UTF-8 codec and the unit scan also run on their portable
+// paths in the same run ("portable" rows), and the ratios of the active path over them follow.
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -16,8 +19,10 @@
 
 #include "bench/BenchText.h"
 #include "bench/RatioReporter.h"
+#include "core/CpuFeatures.h"
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
+#include "core/UnitScan.h"
 
 namespace {
 
@@ -112,6 +117,22 @@ void EncodeIconv(benchmark::State& state, const Codec* c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// Runs fn on the portable paths, then goes back to the path chosen at start.
+template <typename Fn>
+void OnPortablePaths(benchmark::State& state, const Codec* c, Fn fn) {
+  const SimdPath saved = ActiveSimdPath();
+  SetSimdPath(SimdPath::Portable);
+  fn(state, c);
+  SetSimdPath(saved);
+}
+
+// The search for NUL that follows every decoding: a whole-text scan that finds nothing.
+void ScanNul(benchmark::State& state, const Codec*) {
+  const std::u16string& text = Text();
+  for (auto _ : state) benchmark::DoNotOptimize(FindUnit(text.data(), 0, text.size(), u'\0'));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+}
+
 void Register() {
   for (const Codec& c : kCodecs) {
     using Fn = void (*)(benchmark::State&, const Codec*);
@@ -123,6 +144,28 @@ void Register() {
           ->MinTime(1.0);
     }
   }
+  if (ActiveSimdPath() == SimdPath::Portable) return;
+  const Codec* utf8 = &kCodecs[0];
+  while (utf8->encoding != Utf8) ++utf8;
+  using Fn = void (*)(benchmark::State&, const Codec*);
+  struct PathRun {
+    const char* kind;
+    const char* item;
+    Fn fn;
+    bool oursRegistered;  // by the loop above
+  } const runs[] = {{"decode", "utf8", DecodeOurs, true}, {"encode", "utf8", EncodeOurs, true},
+                    {"scan", "nul", ScanNul, false}};
+  for (const PathRun& r : runs) {
+    if (!r.oursRegistered)
+      benchmark::RegisterBenchmark((std::string(r.kind) + "/ours/" + r.item).c_str(), r.fn, utf8)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    const Fn fn = r.fn;
+    benchmark::RegisterBenchmark((std::string(r.kind) + "/portable/" + r.item).c_str(),
+                                 [fn](benchmark::State& state, const Codec* c) { OnPortablePaths(state, c, fn); }, utf8)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  }
 }
 
 }  // namespace
@@ -133,6 +176,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter("iconv");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  if (ActiveSimdPath() != SimdPath::Portable) reporter.PrintRatios("portable");
   benchmark::Shutdown();
   return 0;
 }

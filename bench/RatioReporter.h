@@ -21,12 +21,15 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
 
-  void PrintRatios() const {
-    std::printf("\nThroughput, ours over %s (above 1: we are faster):\n", peer_.c_str());
+  void PrintRatios() const { PrintRatios(peer_); }
+
+  // The same against another set of benchmarks of the run, named ".../peer/X".
+  void PrintRatios(const std::string& peer) const {
+    std::printf("\nThroughput, ours over %s (above 1: we are faster):\n", peer.c_str());
     for (const auto& [name, ours] : times_) {
       size_t at = name.find("/ours/");
       if (at == std::string::npos) continue;
-      std::string peerName = name.substr(0, at) + "/" + peer_ + "/" + name.substr(at + 6);
+      std::string peerName = name.substr(0, at) + "/" + peer + "/" + name.substr(at + 6);
       auto it = times_.find(peerName);
       if (it == times_.end() || ours <= 0) continue;
       std::printf("%-40s %11.2fx\n", name.c_str(), it->second / ours);

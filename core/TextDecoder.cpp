@@ -6,23 +6,18 @@
 
 #include "core/AnsiCodePage.h"
 #include "core/ChunkWriter.h"
+#include "core/CpuFeatures.h"
 #include "core/EucTables.h"
 #include "core/JisCodec.h"
 #include "core/UnitScan.h"
+#include "core/Utf8Avx2.h"
+#include "core/Utf8Sequence.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-uint64_t Load8(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 // Offset of the first byte at or after i that has its high bit set (n when none).
 size_t SkipAscii(const unsigned char* p, size_t i, size_t n) {
@@ -105,8 +100,6 @@ bool IsEuc(std::string_view bytes, uint16_t languageId) {
 
 namespace {
 
-bool Continues(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 #if defined(__SSE2__)
 // Sixteen bytes below 0x80 to sixteen units at o.
 inline void WidenSixteen(__m128i v, char16_t* o) {
@@ -134,11 +127,9 @@ inline void DecodeFiveThreeByte(const unsigned char* p, char16_t* o) {
 }
 #endif
 
-// Lenient UTF-8 decoding into out. With kCheck it also applies the IsUtf8 test on the way and
-// gives up, returning false, at the first byte that fails it; *multiByte then tells whether a
-// multi-byte sequence was seen. So detecting and decoding a UTF-8 file is one pass.
+// The decoding of Utf8Decode below with SSE2 blocks where there are (every x86-64 has them).
 template <bool kCheck>
-bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
+bool Utf8DecodePortable(std::string_view bytes, std::u16string& out, bool* multiByte) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   // Every unit takes at least one byte, except that four bytes may make two.
@@ -172,61 +163,24 @@ bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
       }
     }
 #endif
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {  // eight ASCII bytes at once
-        for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
-        o += 8;
-        i += 8;
-      } else {
-        *o++ = static_cast<char16_t>(b);
-        ++i;
-      }
-      continue;
-    }
-    if ((b & 0xF0) == 0xE0 && i + 2 < n) {  // three bytes: most of Japanese text
-      const unsigned c1 = p[i + 1], c2 = p[i + 2];
-      if constexpr (kCheck) {
-        if (((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) return false;
-        multi = true;
-      }
-      *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu));
-      i += 3;
-      continue;
-    }
-    const size_t follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if constexpr (kCheck) {
-      if (follow == 0 || b >= 0xF8) return false;
-      multi = true;
-      for (size_t k = 1; k <= follow && i + k < n; ++k)
-        if (!Continues(p[i + k])) return false;
-    }
-    if (follow == 0) {  // a stray continuation byte is a character of its own value
-      *o++ = static_cast<char16_t>(b);
-      ++i;
-    } else if (i + follow >= n) {
-      break;  // a sequence unfinished at the end yields nothing
-    } else if (follow == 1) {
-      *o++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
-      i += 2;
-    } else if (follow == 2) {
-      *o++ = static_cast<char16_t>((b & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
-      i += 3;
-    } else {
-      uint32_t v = (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
-      i += 4;
-      if (v >= 0x10000) {
-        v -= 0x10000;
-        *o++ = static_cast<char16_t>(0xD800 + ((v >> 10) & 0xFFFF));
-        *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-      } else {
-        *o++ = static_cast<char16_t>(v);
-      }
-    }
+    const Utf8Step step = DecodeOneUtf8<kCheck>(p, i, n, o, multi);
+    if (step == Utf8Step::kEnd) break;
+    if (kCheck && step == Utf8Step::kInvalid) return false;
   }
   w.Flush(o);
   if (multiByte) *multiByte = multi;
   return true;
+}
+
+// Lenient UTF-8 decoding into out. With kCheck it also applies the IsUtf8 test on the way and
+// gives up, returning false, at the first byte that fails it; *multiByte then tells whether a
+// multi-byte sequence was seen. So detecting and decoding a UTF-8 file is one pass.
+template <bool kCheck>
+bool Utf8Decode(std::string_view bytes, std::u16string& out, bool* multiByte) {
+#if QM_AVX2_PATHS
+  if (UseAvx2()) return Utf8DecodeAvx2<kCheck>(bytes, out, multiByte);
+#endif
+  return Utf8DecodePortable<kCheck>(bytes, out, multiByte);
 }
 
 bool HasMark(const unsigned char* p, size_t n) {

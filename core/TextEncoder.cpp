@@ -1,25 +1,63 @@
 #include "core/TextEncoder.h"
 
+#include <array>
 #include <cstring>
+
+#include "core/AnsiCodePage.h"
+#include "core/ChunkWriter.h"
+#include "core/CpuFeatures.h"
+#include "core/EucTables.h"
+#include "core/HugePages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if QM_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
-#include "core/AnsiCodePage.h"
-#include "core/ChunkWriter.h"
-#include "core/EucTables.h"
-#include "core/HugePages.h"
+namespace {
 
-void AppendUtf8(std::u16string_view text, std::string& out) {
+// A unit from U+0800 as its three bytes, stored as four: the fourth is overwritten by whatever
+// comes next, and the writers keep room for it.
+inline void PutThreeBytes(char* o, uint32_t c) {
+  const uint32_t bytes = (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+  std::memcpy(o, &bytes, 4);
+}
+
+// One unit, or a surrogate pair, at i by the unit rules; at most four bytes, four written.
+__attribute__((always_inline)) inline void EncodeOneUtf8(const char16_t* p, size_t& i, size_t n, char*& o) {
+  const uint32_t c = p[i++];
+  if (c < 0x80) {
+    *o++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    o[0] = static_cast<char>(0xC0 | (c >> 6));
+    o[1] = static_cast<char>(0x80 | (c & 0x3F));
+    o += 2;
+  } else if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+    const uint32_t v = 0x10000 + ((c - 0xD800) << 10) + (p[i++] - 0xDC00u);
+    o[0] = static_cast<char>(0xF0 | (v >> 18));
+    o[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+    o[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    o[3] = static_cast<char>(0x80 | (v & 0x3F));
+    o += 4;
+  } else {
+    // Three bytes, unpaired surrogates included: the decoder reads them back as the same unit,
+    // so such text survives a save and reopen unchanged and its neighbour is never swallowed.
+    PutThreeBytes(o, c);
+    o += 3;
+  }
+}
+
+// The UTF-8 encoding of AppendUtf8 with SSE2 blocks of eight units where there are.
+void AppendUtf8Portable(std::u16string_view text, std::string& out) {
   CChunkWriter<char> w(out, text.size() * 3);
   auto* o = w.Start();
   const char16_t* p = text.data();
   const size_t n = text.size();
   size_t i = 0;
-  auto put = [&o](uint32_t byte) { *o++ = static_cast<char>(byte); };
-  // A step here writes up to 24 bytes, more than the writer's slack: flush that much earlier.
-  const char* limit = w.Limit() - 8;
+  // A step here writes up to 25 bytes, more than the writer's slack: flush that much earlier.
+  const char* limit = w.Limit() - 9;
   while (i < n) {
     if (o > limit) o = w.Flush(o);
 #if defined(__SSE2__)
@@ -27,6 +65,16 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       const __m128i sign = _mm_set1_epi16(-0x8000);
       if (p[i] < 0x80) {
+        if (i + 16 <= n) {  // sixteen ASCII units at once
+          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+          const __m128i high = _mm_and_si128(_mm_or_si128(v, next), _mm_set1_epi16(-0x80));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, next));
+            o += 16;
+            i += 16;
+            continue;
+          }
+        }
         // ASCII: as many of the eight as are ASCII packed at once; the slack takes the rest.
         const __m128i wide = _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x7F - 0x8000));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
@@ -42,12 +90,7 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
           _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_set1_epi16(0x07FF - 0x8000)));
       const unsigned run = static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(three)))) / 2;
       if (run > 0) {
-        for (size_t k = 0; k < 8; ++k) {
-          const uint32_t c = p[i + k];
-          o[3 * k] = static_cast<char>(0xE0 | (c >> 12));
-          o[3 * k + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          o[3 * k + 2] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        for (size_t k = 0; k < 8; ++k) PutThreeBytes(o + 3 * k, p[i + k]);
         o += 3 * run;
         i += run;
         continue;
@@ -60,27 +103,182 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
       i += 4;
       continue;
     }
-    uint32_t c = p[i++];
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
-      uint32_t v = 0x10000 + ((c - 0xD800) << 10) + (p[i++] - 0xDC00u);
-      put(0xF0 | (v >> 18));
-      put(0x80 | ((v >> 12) & 0x3F));
-      put(0x80 | ((v >> 6) & 0x3F));
-      put(0x80 | (v & 0x3F));
-    } else {
-      // Three bytes, unpaired surrogates included: the decoder reads them back as the same unit,
-      // so such text survives a save and reopen unchanged and its neighbour is never swallowed.
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
+    EncodeOneUtf8(p, i, n, o);
   }
   w.Flush(o);
+}
+
+#if QM_AVX2_PATHS
+// Where each byte of eight units' three-byte forms comes from, per 128-bit lane: the lead bytes
+// from the low bytes of one vector ("leads", unit k at byte 2k), the continuation bytes from
+// another ("trails", unit k's second byte at 2k and third at 2k + 1). Output bytes 0..15 and
+// 16..23 of a lane take one shuffle of each; -128 gives a zero byte to the OR of the two.
+struct ThreeByteShuffles {
+  alignas(32) int8_t leadsFirst[32], trailsFirst[32], leadsRest[32], trailsRest[32];
+};
+
+constexpr ThreeByteShuffles MakeThreeByteShuffles() {
+  ThreeByteShuffles s{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int j = 0; j < 16; ++j) {
+      for (int part = 0; part < 2; ++part) {
+        const int byte = 16 * part + j;  // output byte of the lane's 24
+        const int unit = byte / 3, which = byte % 3;
+        const bool inRange = byte < 24;
+        const int8_t lead = static_cast<int8_t>(inRange && which == 0 ? 2 * unit : -128);
+        const int8_t trail = static_cast<int8_t>(inRange && which != 0 ? 2 * unit + which - 1 : -128);
+        (part == 0 ? s.leadsFirst : s.leadsRest)[16 * lane + j] = lead;
+        (part == 0 ? s.trailsFirst : s.trailsRest)[16 * lane + j] = trail;
+      }
+    }
+  }
+  return s;
+}
+
+constexpr ThreeByteShuffles kThreeByteShuffles = MakeThreeByteShuffles();
+
+__attribute__((target("avx2"))) inline __m256i LoadShuffle(const int8_t (&control)[32]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(control));
+}
+
+// Sixteen units from U+0800, none a surrogate, as their 48 bytes at o.
+__attribute__((target("avx2"))) inline void PutSixteenThreeByte(__m256i c, char* o) {
+  const __m256i leads = _mm256_or_si256(_mm256_srli_epi16(c, 12), _mm256_set1_epi16(0xE0));
+  const __m256i second = _mm256_and_si256(_mm256_srli_epi16(c, 6), _mm256_set1_epi16(0x3F));
+  const __m256i third = _mm256_slli_epi16(_mm256_and_si256(c, _mm256_set1_epi16(0x3F)), 8);
+  const __m256i trails = _mm256_or_si256(_mm256_or_si256(second, third), _mm256_set1_epi16(static_cast<short>(0x8080)));
+  const ThreeByteShuffles& s = kThreeByteShuffles;
+  const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(leads, LoadShuffle(s.leadsFirst)),
+                                        _mm256_shuffle_epi8(trails, LoadShuffle(s.trailsFirst)));
+  const __m256i rest = _mm256_or_si256(_mm256_shuffle_epi8(leads, LoadShuffle(s.leadsRest)),
+                                       _mm256_shuffle_epi8(trails, LoadShuffle(s.trailsRest)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(first));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(rest));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 24), _mm256_extracti128_si256(first, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(rest, 1));
+}
+
+// Four units, each ASCII or three bytes, as 32-bit lanes of their bytes: where each lane's bytes
+// go when the lanes are packed, by which of the four are three bytes (bit k: unit k).
+struct PackFour {
+  alignas(16) int8_t shuffle[16];
+  uint8_t bytes;
+};
+
+constexpr std::array<PackFour, 16> MakePackFour() {
+  std::array<PackFour, 16> table{};
+  for (unsigned three = 0; three < 16; ++three) {
+    PackFour& entry = table[three];
+    int at = 0;
+    for (int k = 0; k < 4; ++k)
+      for (int b = 0; b < ((three >> k & 1) ? 3 : 1); ++b) entry.shuffle[at++] = static_cast<int8_t>(4 * k + b);
+    entry.bytes = static_cast<uint8_t>(at);
+    while (at < 16) entry.shuffle[at++] = -128;
+  }
+  return table;
+}
+
+constexpr std::array<PackFour, 16> kPackFour = MakePackFour();
+
+// Eight units, each ASCII or three bytes (U+0800 and up, no surrogate), as their bytes at o;
+// returns the end. Stores up to 28 bytes.
+__attribute__((target("avx2"))) inline char* PutEightMixed(__m128i units, char* o) {
+  const __m256i c = _mm256_cvtepu16_epi32(units);
+  const __m256i isThree = _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7F));
+  const __m256i threeBytes =
+      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFC0)), 2)),
+                      _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3F)), 16),
+                                      _mm256_set1_epi32(0x8080E0)));
+  const __m256i lanes = _mm256_blendv_epi8(c, threeBytes, isThree);
+  const auto three = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(isThree)));
+  const PackFour& low = kPackFour[three & 15];
+  const PackFour& high = kPackFour[three >> 4];
+  const __m256i control = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low.shuffle))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(high.shuffle)), 1);
+  const __m256i packed = _mm256_shuffle_epi8(lanes, control);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+  o += low.bytes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(packed, 1));
+  return o + high.bytes;
+}
+
+// The same with AVX2 blocks of sixteen units.
+__attribute__((target("avx2"))) void AppendUtf8Avx2(std::u16string_view text, std::string& out) {
+  CChunkWriter<char> w(out, text.size() * 3);
+  auto* o = w.Start();
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  // A step writes up to 52 bytes, more than the writer's slack: flush that much earlier.
+  const char* limit = w.Limit() - (52 - CChunkWriter<char>::kSlack);
+  const __m256i sign = _mm256_set1_epi16(-0x8000);
+  while (i < n) {
+    if (o > limit) o = w.Flush(o);
+    if (i + 16 <= n) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i wide = _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x7F - 0x8000));
+      const __m256i three = _mm256_andnot_si256(
+          _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(-0x0800)), _mm256_set1_epi16(-0x2800)),
+          _mm256_cmpgt_epi16(_mm256_xor_si256(v, sign), _mm256_set1_epi16(0x07FF - 0x8000)));
+      const auto wideMask = static_cast<uint32_t>(_mm256_movemask_epi8(wide));
+      const auto threeMask = static_cast<uint32_t>(_mm256_movemask_epi8(three));
+      if (wideMask == threeMask) {
+        // Every unit is ASCII or three bytes, as Japanese text is between its rare others.
+        if (wideMask == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                           _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+          o += 16;
+          if (i + 32 <= n) {  // source text and markup: often sixteen more
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
+            if (_mm256_testz_si256(next, _mm256_set1_epi16(-0x80))) {
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                               _mm_packus_epi16(_mm256_castsi256_si128(next), _mm256_extracti128_si256(next, 1)));
+              o += 16;
+              i += 16;
+            }
+          }
+        } else if (threeMask == 0xFFFFFFFFu) {
+          PutSixteenThreeByte(v, o);
+          o += 48;
+        } else {
+          o = PutEightMixed(_mm256_castsi256_si128(v), o);
+          o = PutEightMixed(_mm256_extracti128_si256(v, 1), o);
+        }
+        i += 16;
+        continue;
+      }
+      // Some other unit among them: the run of one kind before it, or that unit alone.
+      if (p[i] < 0x80) {
+        // As many of the sixteen as are ASCII, all sixteen stored.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+        const auto ascii = static_cast<unsigned>(__builtin_ctzll(wideMask | (uint64_t{1} << 32))) / 2;
+        o += ascii;
+        i += ascii;
+        continue;
+      }
+      const uint64_t notThree = ~static_cast<uint64_t>(threeMask);
+      if (const auto run = static_cast<unsigned>(__builtin_ctzll(notThree)) / 2) {
+        PutSixteenThreeByte(v, o);
+        o += 3 * run;
+        i += run;
+        continue;
+      }
+    }
+    EncodeOneUtf8(p, i, n, o);
+  }
+  w.Flush(o);
+}
+#endif
+
+}  // namespace
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+#if QM_AVX2_PATHS
+  if (UseAvx2()) return AppendUtf8Avx2(text, out);
+#endif
+  AppendUtf8Portable(text, out);
 }
 
 void AppendUtf16(std::u16string_view text, bool bigEndian, std::string& out) {

@@ -1,18 +1,26 @@
 #include "regex/UnitScan.h"
 
+#include "core/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if QM_AVX2_PATHS
+#include <immintrin.h>
+#endif
+
+// The scans read whole aligned blocks. An aligned load never crosses a page, so reading past the
+// NUL inside the last block stays on a page the string touches, though outside the string's
+// object; the address sanitizer is told so.
 
 namespace qmregex {
 
+namespace {
+
 #if defined(__SSE2__)
-// Eight units at a time with aligned 16-byte loads. An aligned load never crosses a page, so
-// reading past the NUL inside the last block is safe, though outside the string's object;
-// the address sanitizer is told so.
 // Two blocks per step from a 32-byte boundary: both loads stay inside one aligned 32 bytes,
 // so they never reach a page the string does not touch.
-__attribute__((no_sanitize_address)) const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
+__attribute__((no_sanitize_address)) const char16_t* FindUnitOrNulPortable(const char16_t* p, char16_t c) {
   while ((reinterpret_cast<std::uintptr_t>(p) & 31) != 0) {
     if (*p == c || *p == 0) return p;
     ++p;
@@ -30,7 +38,7 @@ __attribute__((no_sanitize_address)) const char16_t* FindUnitOrNul(const char16_
   }
 }
 
-__attribute__((no_sanitize_address)) const char16_t* FindLineEndOrNul(const char16_t* p) {
+__attribute__((no_sanitize_address)) const char16_t* FindLineEndOrNulPortable(const char16_t* p) {
   while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
     if (*p == u'\n' || *p == u'\r' || *p == 0) return p;
     ++p;
@@ -47,15 +55,85 @@ __attribute__((no_sanitize_address)) const char16_t* FindLineEndOrNul(const char
   }
 }
 #else
-const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
+const char16_t* FindUnitOrNulPortable(const char16_t* p, char16_t c) {
   while (*p != c && *p != 0) ++p;
   return p;
 }
 
-const char16_t* FindLineEndOrNul(const char16_t* p) {
+const char16_t* FindLineEndOrNulPortable(const char16_t* p) {
   while (*p != u'\n' && *p != u'\r' && *p != 0) ++p;
   return p;
 }
 #endif
+
+#if QM_AVX2_PATHS
+// The stop tests of the AVX2 scans: all ones in each unit of the 32 bytes where a scan ends.
+struct UnitOrNul {
+  char16_t unit;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    return _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(unit))),
+                           _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
+  }
+};
+
+struct LineEndOrNul {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(u'\n')),
+                                         _mm256_cmpeq_epi16(v, _mm256_set1_epi16(u'\r')));
+    return _mm256_or_si256(ends, _mm256_cmpeq_epi16(v, _mm256_setzero_si256()));
+  }
+};
+
+// Two bits per unit, set where the unit's lanes of hits are.
+__attribute__((target("avx2"))) uint32_t MaskOf(__m256i hits) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+// The first unit at or after p (which is 2-byte aligned) where stop holds. The aligned 32 bytes
+// holding p come first, the units before p left out of their mask, so a short scan costs one
+// step; then pairs of blocks from a 64-byte boundary, both inside one aligned 64 bytes.
+template <typename Stop>
+__attribute__((target("avx2"), no_sanitize_address)) const char16_t* ScanAvx2(const char16_t* p, Stop stop) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const auto* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
+  if (const uint32_t mask = MaskOf(stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)))) >> (address & 31))
+    return p + __builtin_ctz(mask) / 2;
+  block += 16;
+  if ((reinterpret_cast<std::uintptr_t>(block) & 63) != 0) {
+    if (const uint32_t mask = MaskOf(stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)))))
+      return block + __builtin_ctz(mask) / 2;
+    block += 16;
+  }
+  for (;; block += 32) {
+    const __m256i a = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
+    const __m256i b = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block + 16)));
+    const __m256i both = _mm256_or_si256(a, b);
+    if (_mm256_testz_si256(both, both)) continue;
+    const uint64_t mask = MaskOf(a) | static_cast<uint64_t>(MaskOf(b)) << 32;
+    return block + __builtin_ctzll(mask) / 2;
+  }
+}
+
+bool Avx2Scans(const char16_t* p) {
+  // An odd address would put the units across the lanes.
+  return (reinterpret_cast<std::uintptr_t>(p) & 1) == 0 && UseAvx2();
+}
+#endif
+
+}  // namespace
+
+const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
+#if QM_AVX2_PATHS
+  if (Avx2Scans(p)) return ScanAvx2(p, UnitOrNul{c});
+#endif
+  return FindUnitOrNulPortable(p, c);
+}
+
+const char16_t* FindLineEndOrNul(const char16_t* p) {
+#if QM_AVX2_PATHS
+  if (Avx2Scans(p)) return ScanAvx2(p, LineEndOrNul{});
+#endif
+  return FindLineEndOrNulPortable(p);
+}
 
 }  // namespace qmregex

@@ -26,7 +26,9 @@ void PrintUsage(std::FILE* out) {
                "  -h, --help     display this help and exit\n"
                "      --version  output version information and exit\n\n"
                "Run 'qmorph COMMAND --help' for the options of one command.\n"
-               "Exit status: 0 on success, 1 when the work failed, 2 for a usage error.\n");
+               "Exit status: 0 on success, 1 when the work failed, 2 for a usage error.\n\n"
+               "Environment: QM_SIMD=portable keeps the text scans and the UTF-8 codec on their\n"
+               "portable code where the processor has AVX2 (to compare the two, or to rule one out).\n");
 }
 
 // Output that could not be written (a full disk, a closed pipe) makes the command fail, as

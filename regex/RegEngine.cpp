@@ -8,6 +8,7 @@
 #include "regex/CharClass.h"
 #include "regex/RegCompiler.h"
 #include "regex/RegFirstUnits.h"
+#include "regex/RegLiteralPrefixes.h"
 #include "regex/RegMatcher.h"
 #include "regex/RegValidator.h"
 
@@ -42,6 +43,7 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   regmlen_ = 0;
   groupCount_ = 0;
   firstUnits_.bits.clear();
+  literalPrefixes_.Clear();
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
@@ -83,7 +85,13 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   endp_.fill(nullptr);
   BuildClassSets();
   ComputeHints(compiler.TopFlags());
-  if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
+  if (regstart_ == 0) {
+    CollectFirstUnits(program_.data(), firstUnits_);
+    // With a single leading literal regstart already leads the search, and better: it scans
+    // for the literal's rarest unit.
+    std::vector<std::u16string> prefixes;
+    if (CollectLiteralPrefixes(program_.data(), prefixes)) literalPrefixes_.Build(std::move(prefixes));
+  }
   FindRunLiteral();
   return true;
 }

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regex/LiteralPrefixScan.h"
 #include "regex/LookupTable.h"
 #include "regex/RegError.h"
 #include "regex/RegProgram.h"
@@ -109,6 +110,10 @@ public:
   void SetStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
   // Words the backtracking stack may grow to before a search fails with kRegBacktrackLimit.
   void SetBacktrackLimit(std::size_t words) { backtrackLimit_ = words; }
+  // Whether searches of a pattern whose every match begins with one of a few literals look
+  // for those literals first and attempt a match only where one begins (on by default). The
+  // results are the same either way; off is for measuring and checking the prefilter.
+  void SetLiteralPrefilter(bool on) { literalPrefilter_ = on; }
 
   // ---- Replacement templates --------------------------------------------------------------
 
@@ -178,6 +183,8 @@ public:
   char16_t RegStart() const { return regstart_; }
   int RegMust() const { return regmust_; }
   int RegMLen() const { return regmlen_; }
+  // The literals every match begins with, when the pattern has such a set (else empty).
+  const qmregex::LiteralPrefixScan& LiteralPrefixes() const { return literalPrefixes_; }
 
 private:
   friend class CRegHandle;
@@ -229,6 +236,8 @@ private:
   std::uint64_t stepLimit_ = 0;
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
+  qmregex::LiteralPrefixScan literalPrefixes_;  // literals a match begins with; empty: none
+  bool literalPrefilter_ = true;
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
   int leadNode_ = 1 + qmregex::kHeaderWords;  // that repetition's node

@@ -608,8 +608,17 @@ RegMatcher::Outcome RegMatcher::Forward() {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
   const UnitSet& units = e_.firstUnits_;
+  // Every match begins with one of a few literals: only the places where one begins are
+  // tried. No such pattern matches the empty string, so the end needs no attempt either.
+  const LiteralPrefixScan* literals =
+      e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
   const char16_t* p = subject_;
-  if (first == 0 && !units.bits.empty()) p = FindUnitInSetOrNul(p, units);
+  if (literals != nullptr) {
+    p = literals->Find(p);
+    if (*p == 0) return Outcome::kNoMatch;
+  } else if (first == 0 && !units.bits.empty()) {
+    p = FindUnitInSetOrNul(p, units);
+  }
   for (;;) {
     const Outcome outcome = TryAt(p);
     if (outcome != Outcome::kNoMatch) return outcome;
@@ -621,7 +630,10 @@ RegMatcher::Outcome RegMatcher::Forward() {
       if (*p == 0) return Outcome::kNoMatch;
     }
     ++p;
-    if (e_.runLiteral_ != 0) {
+    if (literals != nullptr) {
+      p = literals->Find(p);
+      if (*p == 0) return Outcome::kNoMatch;
+    } else if (e_.runLiteral_ != 0) {
       p = NextRunStart(p);
       if (p == nullptr) return Outcome::kNoMatch;
     } else if (e_.lineAnchored_) {
@@ -657,8 +669,12 @@ RegMatcher::Outcome RegMatcher::Backward(const char16_t* from) {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
   const UnitSet& units = e_.firstUnits_;
+  const LiteralPrefixScan* literals =
+      e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
   for (const char16_t* p = from;; --p) {
-    const bool possible = first != 0 ? *p == first : units.bits.empty() || *p == 0 || units.Has(*p);
+    const bool possible = first != 0          ? *p == first
+                          : literals != nullptr ? literals->StartsAt(p)
+                                                : units.bits.empty() || *p == 0 || units.Has(*p);
     if (possible) {
       const Outcome outcome = TryAt(p);
       if (outcome != Outcome::kNoMatch) return outcome;

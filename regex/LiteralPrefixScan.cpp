@@ -125,16 +125,14 @@ const char16_t* LiteralPrefixScan::FindScalar(const char16_t* p) const {
 }
 
 #if defined(__SSE2__)
-// Eight positions per step from a 16-byte boundary. The block after the current one supplies
-// the second unit of its last position; it is loaded only once the current block holds no
-// NUL, so the text goes on into it and the aligned load stays inside a page the text touches.
-// The block with the NUL is finished one position at a time. Reading past the NUL inside that
-// block is outside the string's object; the address sanitizer is told so.
+// Eight positions per step, from the 16-byte block that holds p (positions before p are masked
+// off). The units after the positions come from an unaligned load one unit further on, which
+// reaches the first unit of the next block. That load stays inside the page of the current
+// block unless the next block starts a page; then it is made only when the current block holds
+// no NUL, so the text goes on into it. Otherwise the NUL is tested with the keys, in one mask,
+// and the first set bit decides. Memory read before p or past the NUL, inside those bounds, is
+// outside the string's object: the address sanitizer is told so.
 __attribute__((no_sanitize_address)) const char16_t* LiteralPrefixScan::FindVectored(const char16_t* p) const {
-  while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
-    if (*p == 0 || KeyedLiteralAt(p)) return p;
-    ++p;
-  }
   __m128i singles[kVectorKeys];
   __m128i firsts[kVectorKeys];
   __m128i seconds[kVectorKeys];
@@ -146,23 +144,28 @@ __attribute__((no_sanitize_address)) const char16_t* LiteralPrefixScan::FindVect
     seconds[k] = _mm_set1_epi16(static_cast<short>(pairSecond_[k]));
   }
   const __m128i zero = _mm_setzero_si128();
-  __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-  for (;; p += 8) {
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0) return FindScalar(p);
-    const __m128i after = _mm_load_si128(reinterpret_cast<const __m128i*>(p + 8));
-    const __m128i next = _mm_or_si128(_mm_srli_si128(block, 2), _mm_slli_si128(after, 14));
-    __m128i hits = zero;
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const auto* at = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{15});
+  // Each position has two bits in a byte mask; the low one of each is kept, from p on.
+  unsigned wanted = 0x5555u << (address & 15);
+  for (;; at += 8, wanted = 0x5555u) {
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i nul = _mm_cmpeq_epi16(block, zero);
+    if ((reinterpret_cast<std::uintptr_t>(at + 8) & 4095) == 0 &&
+        (static_cast<unsigned>(_mm_movemask_epi8(nul)) & wanted) != 0) {
+      return FindScalar(at + __builtin_ctz(wanted) / 2);
+    }
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    __m128i hits = nul;
     for (std::size_t k = 0; k < singleCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, singles[k]));
     for (std::size_t k = 0; k < pairCount; ++k) {
       hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi16(block, firsts[k]),
                                               _mm_cmpeq_epi16(next, seconds[k])));
     }
-    // Each position sets two bits of the byte mask; the low one of each is kept.
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u; mask != 0; mask &= mask - 1) {
-      const char16_t* at = p + __builtin_ctz(mask) / 2;
-      if (KeyedLiteralAt(at)) return at;
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & wanted; mask != 0; mask &= mask - 1) {
+      const char16_t* q = at + __builtin_ctz(mask) / 2;
+      if (*q == 0 || KeyedLiteralAt(q)) return q;
     }
-    block = after;
   }
 }
 #else

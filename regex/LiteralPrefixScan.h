@@ -29,8 +29,8 @@ public:
   bool Empty() const { return prefixes_.empty(); }
 
   // The first position at or after p where one of the literals begins, or the terminating
-  // NUL when there is none. Never reads before p; reads past the NUL only inside the aligned
-  // 16 bytes that hold it.
+  // NUL when there is none. Reads before p and past the NUL only inside pages the text
+  // touches (the 16 bytes around p, the unit after the 16 bytes around the NUL).
   const char16_t* Find(const char16_t* p) const;
   // Whether one of the literals begins at p (a position up to and including the NUL).
   bool StartsAt(const char16_t* p) const {

@@ -197,6 +197,7 @@ private:
   void BuildClassSets();
   void ChooseScanUnit(const char16_t* literal);
   void FindRunLiteral();
+  void FindLiteralAlternatives();
   // Whether the simple operand node at operand matches the unit c (never NUL) in one step.
   bool OperandTakes(int operand, char16_t c) const;
   std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
@@ -242,7 +243,9 @@ private:
   bool leadingRun_ = false;               // ... or with an unbounded repetition
   int leadNode_ = 1 + qmregex::kHeaderWords;  // that repetition's node
   bool hasBackRefs_ = false;
-  int pureLiteral_ = 0;                   // the pattern is one literal: its length
+  // The pattern is one literal or literals separated by | and nothing else: the word index of
+  // each literal's string, in the order they are tried.
+  std::vector<int> literalAlternatives_;
   int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
   char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)
   // A leading unbounded run followed by a literal whose first unit the run cannot take

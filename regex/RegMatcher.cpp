@@ -420,14 +420,18 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
     abortCode_ = kRegSubjectTooLong;
     return Outcome::kAbort;
   }
-  if (e_.pureLiteral_ != 0) {  // one literal and nothing else: compare and be done
-    const char16_t* s = StringAt(prog_, 1 + 2 * kHeaderWords);
-    const char16_t* p = start;
-    while (*s != 0 && *s == *p) ++s, ++p;
-    if (*s != 0) return Outcome::kNoMatch;
-    pos_ = p;
-    Record(start);
-    return Outcome::kMatch;
+  if (!e_.literalAlternatives_.empty()) {  // literals and nothing else: compare and be done
+    for (const int literal : e_.literalAlternatives_) {
+      if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
+      const char16_t* s = StringAt(prog_, literal);
+      const char16_t* p = start;
+      while (*s != 0 && *s == *p) ++s, ++p;
+      if (*s != 0) continue;
+      pos_ = p;
+      Record(start);
+      return Outcome::kMatch;
+    }
+    return Outcome::kNoMatch;
   }
   pos_ = start;
   stack_.clear();

@@ -488,8 +488,8 @@ std::u16string LiteralAlternation(std::mt19937& rng) {
     for (std::uint32_t k = 0; k < length; ++k) alternation += kUnits[rng() % 4];
   }
   static const char16_t* const kAfter[] = {u"", u"c", u"[ab]*", u"\\1", u"$", u">", u"(a|b)"};
-  const std::uint32_t after = rng() % 8;
-  if (after == 7) return alternation;
+  const std::uint32_t after = rng() % 10;
+  if (after >= 7) return alternation;  // literals and nothing else: compared in order
   return u"(" + alternation + u")" + kAfter[after];
 }
 

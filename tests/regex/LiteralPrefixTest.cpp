@@ -221,22 +221,33 @@ TEST(LiteralPrefixScanTest, EdgesOfTheText) {
     EXPECT_EQ(static_cast<std::size_t>(scan.Find(text.c_str()) - text.c_str()), c.want);
     CheckScan(scan, c.literals, c.text);
   }
-  // The text ends at its first NUL: a literal after it is not found.
+  // The text ends at its first NUL: a literal after it is not found. A search from the next
+  // piece finds what is there, whatever lies before it in the same block.
   LiteralPrefixScan scan;
-  scan.Build({u"cd"});
+  scan.Build({u"cd", u"yz"});
   const char16_t pieces[] = u"xxab\0cdxxxxxxxxxxxxxxxxcd";
-  EXPECT_EQ(scan.Find(pieces), pieces + 4);
+  alignas(16) char16_t buffer[48] = {};
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    SCOPED_TRACE(shift);
+    char16_t* at = buffer + shift;
+    std::copy(std::begin(pieces), std::end(pieces), at);
+    EXPECT_EQ(scan.Find(at), at + 4);
+    EXPECT_EQ(scan.Find(at + 5), at + 5);
+    EXPECT_EQ(scan.Find(at + 6), at + 23);
+  }
 }
 
-// Text that ends right before a page no one may read: a read past the 16-byte block that holds
-// the NUL would fault here.
-TEST(LiteralPrefixScanTest, ReadsNoFurtherThanTheBlockOfTheNul) {
+// Text between two pages no one may read, starting right after the first or ending right
+// before the second: a read into a page the text does not touch would fault here.
+TEST(LiteralPrefixScanTest, ReadsNoPageTheTextDoesNotTouch) {
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
   auto* bytes = static_cast<unsigned char*>(map);
-  ASSERT_EQ(mprotect(bytes + page, page, PROT_NONE), 0);
-  auto* end = reinterpret_cast<char16_t*>(bytes + page);
+  ASSERT_EQ(mprotect(bytes, page, PROT_NONE), 0);
+  ASSERT_EQ(mprotect(bytes + 2 * page, page, PROT_NONE), 0);
+  auto* begin = reinterpret_cast<char16_t*>(bytes + page);
+  auto* end = reinterpret_cast<char16_t*>(bytes + 2 * page);
   for (const bool many : {false, true}) {
     std::vector<std::u16string> literals{u"ab", u"cd"};
     if (many) {
@@ -245,18 +256,25 @@ TEST(LiteralPrefixScanTest, ReadsNoFurtherThanTheBlockOfTheNul) {
     LiteralPrefixScan scan;
     scan.Build(literals);
     for (std::size_t length = 0; length < 40; ++length) {
+      SCOPED_TRACE(testing::Message() << "many " << many << " length " << length);
       char16_t* text = end - length - 1;
       std::fill(text, end - 1, u'x');
       end[-1] = 0;
-      EXPECT_EQ(scan.Find(text), end - 1) << length;
+      EXPECT_EQ(scan.Find(text), end - 1);
+      std::fill(begin, begin + length, u'x');
+      begin[length] = 0;
+      EXPECT_EQ(scan.Find(begin), begin + length);
       if (length >= 2) {
         end[-3] = u'c';
         end[-2] = u'd';
-        EXPECT_EQ(scan.Find(text), end - 3) << length;
+        EXPECT_EQ(scan.Find(text), end - 3);
+        begin[0] = u'a';
+        begin[1] = u'b';
+        EXPECT_EQ(scan.Find(begin), begin);
       }
     }
   }
-  munmap(map, 2 * page);
+  munmap(map, 3 * page);
 }
 
 // ---- Searches with and without the prefilter ------------------------------------------------

@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include <cstring>
+#include <new>
 
 namespace fs = std::filesystem;
 
@@ -11,6 +12,7 @@ namespace fs = std::filesystem;
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
 #include "core/TextFileReader.h"
+#include "core/TextRoundTrip.h"
 #include "core/Utf.h"
 #include "replace/RegexpManager.h"
 
@@ -40,6 +42,7 @@ const char* SkipReasonText(SkipReason reason) {
     case SkipReason::JournalFailed: return "its original cannot be kept for undo";
     case SkipReason::NotReached: return "not reached: the run stopped";
     case SkipReason::Interrupted: return "not written: the run was interrupted";
+    case SkipReason::TooBig: return "too big to hold in memory";
   }
   return "";
 }
@@ -168,43 +171,49 @@ BatchFileResult StageBatchFile(RegexpManager& manager, const std::filesystem::pa
     return result;
   };
 
-  std::string bytes;
+  std::string bytes, written;
   FileIdentity identity;
-  if (int err = ReadFileBytes(path, bytes, &identity); err != 0)
-    return skip(SkipReason::Unreadable, std::strerror(err));
-  if (bytes.size() < 2) return skip(SkipReason::TooShort);
+  // The file, its text and the new text are all held in memory at once: a file too big for
+  // that is left as it is and reported, and the run goes on with the next one.
+  try {
+    if (int err = ReadFileBytes(path, bytes, &identity); err != 0)
+      return skip(SkipReason::Unreadable, std::strerror(err));
+    if (bytes.size() < 2) return skip(SkipReason::TooShort);
 
-  CTextDecoder decoder;
-  decoder.Decode(bytes);
-  result.encoding = decoder.encoding();
-  if (decoder.containsNul()) return skip(SkipReason::ContainsNul);
-  std::u16string text = decoder.TakeText();
-  bool lossy = false;
-  if (EncodeText(text, result.encoding, true, &lossy) != bytes || lossy)
-    return skip(SkipReason::NotRoundTrip, Utf16ToUtf8(EncodingStatusText(result.encoding)));
+    CTextDecoder decoder;
+    decoder.Decode(bytes);
+    result.encoding = decoder.encoding();
+    if (decoder.containsNul()) return skip(SkipReason::ContainsNul);
+    std::u16string text = decoder.TakeText();
+    if (!BytesComeBack(bytes, text, result.encoding))
+      return skip(SkipReason::NotRoundTrip, Utf16ToUtf8(EncodingStatusText(result.encoding)));
 
-  SkipReason reason = SkipReason::None;
-  std::optional<std::u16string> out =
-      ApplyBatchSteps(manager, text, choice, &reason, &result.replacements);
-  if (!out)
-    return skip(reason, reason == SkipReason::MatcherLimit ? Utf16ToUtf8(manager.LastError()) : "");
-  if (*out == text) {
-    result.outcome = FileOutcome::Unchanged;
-    return result;
+    SkipReason reason = SkipReason::None;
+    std::optional<std::u16string> out =
+        ApplyBatchSteps(manager, text, choice, &reason, &result.replacements);
+    if (!out)
+      return skip(reason, reason == SkipReason::MatcherLimit ? Utf16ToUtf8(manager.LastError()) : "");
+    if (*out == text) {
+      result.outcome = FileOutcome::Unchanged;
+      return result;
+    }
+
+    if (std::optional<std::string> why = CannotEncode(text, *out, result.encoding, written))
+      return skip(SkipReason::NotEncodable, *why);
+    if (std::optional<TextEncoding> seen = ReadsBackAs(written, *out))
+      return skip(SkipReason::ReadsBack, "they would be detected as " + Utf16ToUtf8(EncodingStatusText(*seen)));
+    if (!MayReplaceFile(path)) return skip(SkipReason::ReadOnly);
+    if (options.keepTexts) {
+      result.before = std::move(text);
+      result.after = std::move(*out);
+    }
+    result.outcome = FileOutcome::Changed;
+    if (options.dryRun) return result;
+  } catch (const std::bad_alloc&) {
+    result.before.clear();
+    result.after.clear();
+    return skip(SkipReason::TooBig);
   }
-
-  std::string written;
-  if (std::optional<std::string> why = CannotEncode(text, *out, result.encoding, written))
-    return skip(SkipReason::NotEncodable, *why);
-  if (std::optional<TextEncoding> seen = ReadsBackAs(written, *out))
-    return skip(SkipReason::ReadsBack, "they would be detected as " + Utf16ToUtf8(EncodingStatusText(*seen)));
-  if (!MayReplaceFile(path)) return skip(SkipReason::ReadOnly);
-  if (options.keepTexts) {
-    result.before = std::move(text);
-    result.after = std::move(*out);
-  }
-  result.outcome = FileOutcome::Changed;
-  if (options.dryRun) return result;
 
   long entry = -1;
   if (options.journal) {

@@ -79,6 +79,7 @@ enum class SkipReason {
   JournalFailed,   // the original could not be kept for undo; the file is as it was
   NotReached,      // the run stopped before this file
   Interrupted,     // the run was interrupted before this file was written
+  TooBig,          // the file and its texts do not fit in the memory the run may take
 };
 
 // A short English phrase for the report.

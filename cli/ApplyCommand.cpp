@@ -36,6 +36,7 @@
 #include "batch/RunJournal.h"
 #include "cli/ApplyOptions.h"
 #include "cli/CommandLine.h"
+#include "cli/EncodedOutput.h"
 #include "cli/FileCollection.h"
 #include "cli/Interruption.h"
 #include "cli/QuotedName.h"
@@ -43,6 +44,7 @@
 #include "cli/Watchdog.h"
 #include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"
+#include "core/TextRoundTrip.h"
 #include "core/TextEncoder.h"
 #include "core/TextEncoding.h"
 #include "core/TextFileReader.h"
@@ -192,10 +194,11 @@ int RunFilter(const Context& c) {
   const TextEncoding encoding = decoder.encoding() == Auto && forced != Auto ? forced : read;
   if (decoder.containsNul()) return Fail("standard input holds a NUL character; nothing written");
   std::u16string text = decoder.TakeText();
-  bool lossy = false;
-  if (EncodeText(text, read, true, &lossy) != bytes || lossy)
+  if (!BytesComeBack(bytes, text, read))
     return Fail("standard input does not read back the same in its encoding (" +
                 Utf16ToUtf8(EncodingStatusText(read)) + "); nothing written");
+  std::string().swap(bytes);  // the text is all that is needed from here on
+  const std::size_t loneBefore = CountLoneSurrogates(text);
 
   Watchdog watchdog(1, c.options.timeoutSeconds);
   c.lists->Engine().SetCancelFlag(&watchdog.Flag(0));
@@ -205,14 +208,24 @@ int RunFilter(const Context& c) {
   watchdog.Stop(0);
   c.lists->Engine().SetCancelFlag(nullptr);
   if (!out) return Fail(std::string("nothing written: ") + SkipReasonText(reason));
-  std::string written = EncodeText(*out, encoding, true, &lossy);
-  if (lossy || CountLoneSurrogates(*out) > CountLoneSurrogates(text))
+  if (CountLoneSurrogates(*out) > loneBefore)
     return Fail(std::string("nothing written: ") + SkipReasonText(SkipReason::NotEncodable));
+  // Where a character may have no bytes, the whole output is encoded and checked before a byte
+  // goes out; otherwise it is encoded a slice at a time as it is written.
+  std::string written;
+  const bool whole = CanLoseCharacters(encoding);
+  if (whole) {
+    bool lossy = false;
+    written = EncodeText(*out, encoding, true, &lossy);
+    if (lossy) return Fail(std::string("nothing written: ") + SkipReasonText(SkipReason::NotEncodable));
+  }
   if (c.options.diff) {
     std::string d = UnifiedDiff(Utf16ToUtf8(text), Utf16ToUtf8(*out), "stdin", "stdout");
     std::fwrite(d.data(), 1, d.size(), stdout);
   } else if (!c.options.dryRun) {
-    std::fwrite(written.data(), 1, written.size(), stdout);
+    std::u16string().swap(text);
+    if (whole) std::fwrite(written.data(), 1, written.size(), stdout);
+    else if (!WriteEncodedInSlices(stdout, *out, encoding, true)) return Fail("cannot write standard output");
   }
   if (std::fflush(stdout) != 0) return Fail("cannot write standard output");
   return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/EncodedOutput.h"
 #include "cli/EncodingNames.h"
 #include "core/AtomicFile.h"
 #include "core/TextDecoder.h"
@@ -118,6 +119,15 @@ int RunConvertCommand(const std::vector<std::string>& args) {
                  inputName.c_str(), Utf16ToUtf8(EncodingStatusText(decoder.encoding())).c_str(),
                  decoder.nulPosition());
     return 1;
+  }
+  std::string().swap(bytes);  // the text is all that is needed from here on
+  if (output == "-" && !CanLoseCharacters(*o.to)) {
+    // Nothing can be lost: the bytes go out as they are encoded, a slice at a time.
+    if (!WriteEncodedInSlices(stdout, decoder.text(), *o.to, true) || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "qmorph convert: writing standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
   }
   bool lossy = false;
   std::string encoded = EncodeText(decoder.text(), *o.to, true, &lossy);

@@ -29,15 +29,5 @@ const char* EncodingNameList() {
 }
 
 int ReadInput(const std::string& path, std::string& bytes) {
-  if (path != "-") return ReadFileBytes(path, bytes);
-  char chunk[65536];
-  while (true) {
-    ssize_t r = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (r == 0) return 0;
-    bytes.append(chunk, static_cast<size_t>(r));
-  }
+  return path == "-" ? ReadDescriptorBytes(STDIN_FILENO, bytes) : ReadFileBytes(path, bytes);
 }

@@ -12,15 +12,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "batch/BatchRun.h"
@@ -30,10 +34,12 @@
 #include "cli/FindOptions.h"
 #include "cli/FindPrinter.h"
 #include "cli/FindQueries.h"
+#include "cli/LiteralByteSearch.h"
 #include "cli/OrderedOutput.h"
 #include "cli/TextPlacer.h"
 #include "cli/Watchdog.h"
 #include "core/TextDecoder.h"
+#include "core/TextRoundTrip.h"
 #include "core/TextEncoder.h"
 #include "core/Utf.h"
 #include "regex/RegError.h"
@@ -53,56 +59,6 @@ bool UseColor(FindOptions::Color color) {
   const char* noColor = std::getenv("NO_COLOR");
   return ::isatty(STDOUT_FILENO) && !(term && std::strcmp(term, "dumb") == 0) &&
          !(noColor && *noColor);
-}
-
-// True when `bytes` are UTF-8 as the standard defines it: no overlong form, no surrogate,
-// nothing past U+10FFFF, no sequence cut short. Such bytes decode and encode back unchanged.
-bool IsWellFormedUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    if (i + 8 <= n) {  // eight ASCII bytes at once
-      std::uint64_t eight;
-      std::memcpy(&eight, p + i, sizeof eight);
-      if ((eight & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    char32_t code, lowest;
-    if ((c & 0xE0) == 0xC0) length = 2, code = c & 0x1F, lowest = 0x80;
-    else if ((c & 0xF0) == 0xE0) length = 3, code = c & 0x0F, lowest = 0x800;
-    else if ((c & 0xF8) == 0xF0) length = 4, code = c & 0x07, lowest = 0x10000;
-    else return false;
-    if (n - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (p[i + k] & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
-// The bytes of a file read back from its text: false for text the editor would not rewrite
-// either. ASCII in an ASCII-compatible encoding and well-formed UTF-8 always come back, and
-// they are most of a tree; anything else is encoded again and compared.
-bool ComesBack(const std::string& bytes, const std::u16string& text, TextEncoding encoding) {
-  if ((encoding == Ansi || encoding == Utf8) &&
-      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return true;
-  if (encoding == Utf8 && IsWellFormedUtf8(bytes)) return true;
-  if (encoding == Utf8Bom && bytes.starts_with("\xEF\xBB\xBF") && IsWellFormedUtf8(std::string_view(bytes).substr(3)))
-    return true;
-  bool lossy = false;
-  return EncodeText(text, encoding, true, &lossy) == bytes && !lossy;
 }
 
 // The start of the line holding offset `at`, and the end (its LF, or the text's end).
@@ -134,24 +90,41 @@ public:
   FileSearcher(const FindOptions& o, FindQueries& queries, OrderedOutput& output, Watchdog& watchdog,
                std::size_t worker, bool color, const std::atomic<bool>& stopping)
       : o_(o), queries_(queries), output_(output), watchdog_(watchdog), worker_(worker),
-        color_(color), stopping_(stopping) {}
+        color_(color), stopping_(stopping), literal_(ByteSearchable(o, queries)) {}
 
   FileResult Search(std::size_t index, const CollectedFile& file) {
     index_ = index;
-    FileResult result;
     std::string name = file.path == "-" ? "(standard input)" : file.path.string();
     if (o_.workingFolder && name.starts_with("./")) name.erase(0, 2);
+    try {
+      return Search(name, file);
+    } catch (const std::bad_alloc&) {
+      // Its bytes and text did not fit; the other files are still searched.
+      Message(name + ": too big to search in memory", true);
+      FileResult result;
+      result.trouble = true;
+      return result;
+    }
+  }
+
+private:
+  FileResult Search(const std::string& name, const CollectedFile& file) {
+    FileResult result;
     if (!file.problem.empty()) {
       Message(name + ": " + (file.error != 0 ? std::strerror(file.error) : file.problem), true);
       result.trouble = true;
       return result;
     }
+    if (!literal_.empty() && file.path != "-" && GetForcedOpenEncoding() == Auto)
+      if (std::optional<FileResult> r = SearchFileBytes(name, file.path)) return *r;
     std::string bytes;
     if (int err = ReadInput(file.path.string(), bytes); err != 0) {
       Message(name + ": " + std::strerror(err), true);
       result.trouble = true;
       return result;
     }
+    if (!literal_.empty() && GetForcedOpenEncoding() == Auto && LiteralByteSearch::Applies(bytes))
+      return SearchBytes(name, bytes);
     CTextDecoder decoder;
     decoder.Decode(bytes);
     if (file.inFolder) {
@@ -163,7 +136,7 @@ public:
       }
       // Fewer than 2 bytes are read through the ANSI code page.
       const TextEncoding read = decoder.encoding() == Auto ? Ansi : decoder.encoding();
-      if (!ComesBack(bytes, decoder.text(), read)) {
+      if (!BytesComeBack(bytes, decoder.text(), read)) {
         Message("skipped " + name + ": " + SkipReasonText(SkipReason::NotRoundTrip) + " (" +
                     Utf16ToUtf8(EncodingStatusText(read)) + ")",
                 true);
@@ -174,7 +147,60 @@ public:
     return SearchText(name, decoder.text());
   }
 
-private:
+  // Whether the queries can be searched for in a file's bytes: one literal, and output that
+  // needs no offsets into the decoded text.
+  static std::u16string ByteSearchable(const FindOptions& o, const FindQueries& queries) {
+    if (o.lines || o.output == FindOptions::Json) return {};
+    return std::u16string(queries.SoleLiteral());
+  }
+
+  // SearchBytes for a regular file read a block at a time; nothing when the file is not one
+  // the byte search applies to, or cannot be read (the usual way then says why).
+  std::optional<FileResult> SearchFileBytes(const std::string& name, const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    LiteralByteSearch::FileOutcome found;
+    const std::size_t keep = o_.output == FindOptions::Matches ? SIZE_MAX : 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) found = LiteralByteSearch(literal_).SearchFile(fd, keep);
+    ::close(fd);
+    if (!found.applies || found.error != 0) return std::nullopt;
+    FileResult result;
+    result.matched = found.count > 0;
+    FindPrinter printer(name, color_);
+    const FindHit hit{FindSpan{0, literal_.size()}, 0, {}};
+    for (const LiteralByteSearch::Place& place : found.places) {
+      printer.Match(literal_, hit, place.line, place.column);
+      if (printer.Buffer().size() >= kFlushSize) output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+      if (stopping_.load(std::memory_order_relaxed)) break;
+    }
+    if (o_.output == FindOptions::Count) printer.Count(found.count);
+    if (o_.output == FindOptions::FilesWithMatches && result.matched) printer.Name();
+    output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+    return result;
+  }
+
+  // SearchText for a file LiteralByteSearch applies to: the same lines, from the bytes.
+  FileResult SearchBytes(const std::string& name, const std::string& bytes) {
+    FileResult result;
+    FindPrinter printer(name, color_);
+    std::size_t count = 0;
+    const FindHit hit{FindSpan{0, literal_.size()}, 0, {}};
+    LiteralByteSearch(literal_).Search(bytes, [&](std::size_t line, std::size_t column) {
+      result.matched = true;
+      ++count;
+      if (o_.output == FindOptions::Quiet || o_.output == FindOptions::FilesWithMatches) return false;
+      if (o_.output == FindOptions::Count) return true;
+      printer.Match(literal_, hit, line, column);
+      if (printer.Buffer().size() >= kFlushSize) output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+      return !stopping_.load(std::memory_order_relaxed);
+    });
+    if (o_.output == FindOptions::Count) printer.Count(count);
+    if (o_.output == FindOptions::FilesWithMatches && result.matched) printer.Name();
+    output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+    return result;
+  }
+
   FileResult SearchText(const std::string& name, const std::u16string& text) {
     FileResult result;
     FindPrinter printer(name, color_);
@@ -253,6 +279,7 @@ private:
   std::size_t worker_;
   bool color_;
   const std::atomic<bool>& stopping_;
+  const std::u16string literal_;  // searched for in the bytes where it can be; else empty
   std::size_t index_ = 0;
 };
 

@@ -59,6 +59,11 @@ bool FindQueries::Compile(const std::vector<FindQuery>& queries, std::atomic<boo
   return true;
 }
 
+std::u16string_view FindQueries::SoleLiteral() const {
+  if (engines_.size() != 1) return {};
+  return engines_[0] ? engines_[0]->PureLiteral() : std::u16string_view(plains_[0]);
+}
+
 std::optional<FindQueries::Stop> FindQueries::Search(
     const std::u16string& text, const std::function<bool(const FindHit&)>& visit) {
   std::vector<FindCursor> cursors;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/FindCursor.h"
@@ -45,6 +46,9 @@ public:
                              const std::function<bool(const FindHit&)>& visit);
 
   const std::string& Source(std::size_t query) const { return sources_[query]; }
+  // The text searched for when there is one query and it is a plain text or a pattern that is
+  // one literal; empty otherwise.
+  std::u16string_view SoleLiteral() const;
 
 private:
   std::vector<std::unique_ptr<CRegEngine>> engines_;  // null for a plain text

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,16 @@ int main(int argc, char** argv) {
   const std::string& name = line->operands[0];
   const std::vector<std::string> args(line->operands.begin() + 1, line->operands.end());
   for (const CliCommand& c : CliCommands())
-    if (name == c.name) return CloseOutput(c.run(args));
+    if (name == c.name) {
+      try {
+        return CloseOutput(c.run(args));
+      } catch (const std::bad_alloc&) {
+        // A text too big for memory. Files are replaced whole or not at all, so whatever was
+        // being written is as it was; find reports trouble as 2, as grep does.
+        std::fprintf(stderr, "qmorph %s: out of memory: the input is too big to hold in memory\n",
+                     name.c_str());
+        return name == "find" ? 2 : 1;
+      }
+    }
   return UsageError("", "unknown command '" + name + "'");
 }

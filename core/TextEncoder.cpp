@@ -217,7 +217,20 @@ int64_t CTextEncoder::Write(const char16_t* text, size_t count) {
 
 size_t CountLoneSurrogates(std::u16string_view text) {
   size_t lone = 0;
+#if defined(__SSE2__)
+  const __m128i high5 = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  auto noneOfEight = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high5), surrogate)) == 0;
+  };
+#endif
   for (size_t i = 0; i < text.size(); ++i) {
+#if defined(__SSE2__)
+    // Surrogates are rare: eight units at a time are passed over while none is among them.
+    while (i + 8 <= text.size() && noneOfEight(i)) i += 8;
+    if (i == text.size()) break;
+#endif
     const char16_t c = text[i];
     if (c < 0xD800 || c > 0xDFFF) continue;
     if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

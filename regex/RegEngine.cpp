@@ -34,6 +34,11 @@ bool CRegEngine::ClassSet::Contains(char16_t u) const {
   return std::binary_search(others.begin(), others.end(), u);
 }
 
+std::u16string_view CRegEngine::PureLiteral() const {
+  if (pureLiteral_ == 0 || program_.empty()) return {};
+  return {StringAt(program_.data(), 1 + 2 * kHeaderWords), static_cast<std::size_t>(pureLiteral_)};
+}
+
 bool CRegEngine::Compile(const char16_t* pattern) {
   program_.clear();
   classSets_.clear();

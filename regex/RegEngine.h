@@ -70,6 +70,10 @@ public:
   bool HasProgram() const { return !program_.empty(); }
   int CompileErrorCode() const { return compileError_; }
   std::u16string_view CompileErrorText() const { return qmregex::RegErrorMessage(compileError_); }
+  // The literal when the whole pattern is one (no group, class, anchor or repetition): its
+  // matches are then exactly that text's occurrences, and callers may search for them by other
+  // means. Empty otherwise.
+  std::u16string_view PureLiteral() const;
 
   // ---- Matching ---------------------------------------------------------------------------
 

@@ -19,4 +19,5 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Benchmarks and the peers they compare against; never needed by the product.
 BENCH_PACKAGES=(libbenchmark-dev libpcre2-dev libonig-dev libicu-dev libboost-regex-dev
-                opencc libopencc-dev perl sed hyperfine bc python3 ripgrep grep)
+                opencc libopencc-dev perl sed hyperfine bc python3 ripgrep grep
+                manpages-ja manpages-ja-dev)

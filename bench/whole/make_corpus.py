@@ -3,8 +3,8 @@
 
   ja.txt   real Japanese prose: the Japanese manual pages (packages manpages-ja and
            manpages-ja-dev), decompressed, repeated up to JA_MB megabytes. Only lines every
-           encoding of the benchmark can carry are kept (Shift-JIS and EUC-JP both round-trip
-           them, no control characters but tab), so a conversion loses nothing and its output
+           encoding of the benchmark can carry are kept (Shift-JIS and two-byte EUC-JP both
+           round-trip them, no control characters but tab), so a conversion loses nothing and its output
            can be compared byte for byte with iconv's.
   ja.sjis  ja.txt in Shift-JIS (CP932), ja.euc in EUC-JP: the inputs of the decoding jobs.
   c.txt    C headers from /usr/include in name order, up to C_MB megabytes, valid UTF-8 only.
@@ -22,8 +22,10 @@ def carried(line):
     if any(ord(c) < 0x20 and c != "\t" for c in line):
         return False
     try:
-        return (line.encode("cp932").decode("cp932") == line and
-                line.encode("euc_jp").decode("euc_jp") == line)
+        euc = line.encode("euc_jp")
+        # Three-byte EUC-JP (JIS X 0212) is not among the encodings the editor reads.
+        return (line.encode("cp932").decode("cp932") == line and b"\x8f" not in euc and
+                euc.decode("euc_jp") == line)
     except UnicodeError:
         return False
 
@@ -52,7 +54,9 @@ def write_repeated(path, lines, megabytes):
         written = 0
         while written < target:
             part = block[: target - written]
-            part = part[: part.rfind(b"\n") + 1] or block
+            part = part[: part.rfind(b"\n") + 1]
+            if not part:
+                break  # the rest is shorter than the next line
             f.write(part)
             written += len(part)
 

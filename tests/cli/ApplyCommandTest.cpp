@@ -581,3 +581,49 @@ TEST_F(QmorphTest, AFileReachedByTwoNamesIsRewrittenOnce) {
 }
 
 }  // namespace
+
+// A file whose bytes and text do not fit in the memory the process may take is refused whole
+// (nothing half-written, nothing crashed), and a run of many files goes on past it. A search
+// for a plain word reads a file in blocks and needs no room for it at all.
+TEST_F(QmorphTest, AnInputTooBigForMemoryIsRefusedWithoutHarm) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not live within an address-space limit";
+#endif
+  std::string big;
+  for (int i = 0; i < (1 << 20); ++i) big += "line of text with a word in it, number " + std::to_string(i % 10) + "\n";
+  ASSERT_GT(big.size(), 40u << 20);
+  const fs::path folder = dir.path() / "files";
+  fs::create_directories(folder);
+  std::ofstream(folder / "big.txt", std::ios::binary) << big;
+  std::ofstream(folder / "small.txt", std::ios::binary) << "a word\n";
+  // 100 MB of address space: qmorph itself needs a few, the big file's text twice its size.
+  auto limited = [&](std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {"-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", QMORPH_PATH});
+    return RunProcess("/bin/sh", args, input, Env(), dir.path());
+  };
+
+  ProcessResult run = limited({"apply", "--no-undo", "-p", "word", "WORD", folder.string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("big.txt: too big to hold in memory"), std::string::npos) << run.err;
+  EXPECT_EQ(TempDir::Read(folder / "small.txt"), "a WORD\n");
+  EXPECT_EQ(TempDir::Read(folder / "big.txt"), big);
+
+  ProcessResult filter = limited({"apply", "-p", "word", "WORD"}, big);
+  EXPECT_EQ(filter.status, 1);
+  EXPECT_EQ(filter.out, "");
+  EXPECT_NE(filter.err.find("too big to hold in memory"), std::string::npos) << filter.err;
+
+  ProcessResult convert = limited({"convert", "-t", "utf16le", (folder / "big.txt").string()});
+  EXPECT_EQ(convert.status, 1);
+  EXPECT_EQ(convert.out, "");
+
+  ProcessResult pattern = limited({"find", "-c", "-e", "[wW][oO][rR]+[dD]", (folder / "big.txt").string(),
+                                   (folder / "small.txt").string()});
+  EXPECT_EQ(pattern.status, 2);
+  EXPECT_EQ(pattern.out, (folder / "small.txt").string() + ":1\n");
+  EXPECT_NE(pattern.err.find("big.txt: too big to search in memory"), std::string::npos) << pattern.err;
+
+  ProcessResult word = limited({"find", "-c", "-e", "word", (folder / "big.txt").string()});
+  EXPECT_EQ(word.status, 0) << word.err;
+  EXPECT_EQ(word.out, (folder / "big.txt").string() + ":1048576\n");
+}

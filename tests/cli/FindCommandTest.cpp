@@ -131,6 +131,38 @@ TEST_F(FindCommand, JapaneseTextInEachEncodingGivesTheSamePlaces) {
   }
 }
 
+TEST_F(FindCommand, ALiteralIsFoundAtTheSamePlacesInEveryEncoding) {
+  // A plain word is searched for in the bytes of UTF-8 and ASCII files, and in the decoded text
+  // of the others; the places must not tell the two apart.
+  const std::string text = "吾輩は猫である。\r\n名前はまだ無い。\U0001F600猫の猫。\n";
+  struct Fixture {
+    const char* name;
+    std::string bytes;
+  } fixtures[] = {
+      {"utf8", text},
+      {"utf8 with mark", "\xEF\xBB\xBF" + text},
+      {"shift-jis", Iconv(text.substr(0, text.find("\U0001F600")) + "X猫の猫。\n", "CP932")},
+      {"euc-jp", Iconv(text.substr(0, text.find("\U0001F600")) + "X猫の猫。\n", "EUC-JP")},
+      {"jis", Iconv(text.substr(0, text.find("\U0001F600")) + "X猫の猫。\n", "ISO-2022-JP")},
+      {"utf-16le", "\xFF\xFE" + Iconv(text, "UTF-16LE")},
+  };
+  for (const Fixture& fx : fixtures) {
+    SCOPED_TRACE(fx.name);
+    const std::string f = Write("ja.txt", fx.bytes);
+    for (const std::string& query : {"-e猫"s, "--plain=猫"s}) {
+      Outcome r = Find({query, f});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, f + ":1:4:猫\n" + f + ":2:10:猫\n" + f + ":2:12:猫\n");
+    }
+    EXPECT_EQ(Find({"-c", "-e", "猫", f}).out, f + ":3\n");
+    EXPECT_EQ(Find({"-l", "-e", "猫", f}).out, f + "\n");
+    EXPECT_EQ(Find({"-q", "-e", "猫", f}).status, 0);
+    EXPECT_EQ(Find({"-e", "犬", f}).status, 1);
+  }
+  const std::string ascii = Write("a.txt", "one two\r\nthree two two\n");
+  EXPECT_EQ(Find({"-e", "two", ascii}).out, ascii + ":1:5:two\n" + ascii + ":2:7:two\n" + ascii + ":2:11:two\n");
+}
+
 TEST_F(FindCommand, ASurrogatePairIsOneColumn) {
   const std::string f = Write("emoji.txt", "\xF0\x9F\x98\x80x\xF0\x9F\x98\x80y\n");
   Outcome r = Find({"[xy]", f});

@@ -154,6 +154,10 @@ TEST(TextEncoder, CountsHalvesOfSurrogatePairsWithoutTheirOtherHalf) {
       {u"\xDE00\xD83D", 2},            // the wrong order pairs nothing
       {u"\xD83D\xD83D\xDE00", 1},      // the second high half takes the low one
       {u"a\xD83D", 1},
+      // Past the blocks of eight units that hold no surrogate, and across their edges.
+      {std::u16string(7, u'a') + u"\U0001F600" + std::u16string(9, u'b') + u"\xDE00", 1},
+      {std::u16string(15, u'x') + u"\xD83D", 1},
+      {std::u16string(16, u'x') + u"\U0001F600" + std::u16string(16, u'y') + u"\xD83D" + std::u16string(8, u'z'), 1},
   };
   for (const Case& c : cases) EXPECT_EQ(CountLoneSurrogates(c.text), c.lone) << c.text.size();
 }

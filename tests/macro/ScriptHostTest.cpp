@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 
 #include "core/ScribewrenDoc.h"
 #include "macro/AbortMacroDlg.h"
@@ -94,6 +95,20 @@ protected:
   }
 
   std::u16string Text() const { return doc_->text.Text(); }
+
+  // Calls fn on the GUI thread once endless.js has written "started": a plain timer races with
+  // the start of the script's thread on a loaded machine.
+  void OnceStarted(std::function<void()> fn) {
+    auto* poll = new QTimer(&host_);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, &host_, [this, poll, fn = std::move(fn)] {
+      if (Text().rfind(u"started", 0) != 0) return;
+      poll->stop();
+      poll->deleteLater();
+      fn();
+    });
+    poll->start();
+  }
   void ExpectConsistent() {
     std::string problem;
     EXPECT_TRUE(doc_->text.CheckLines(&problem)) << problem;
@@ -409,7 +424,7 @@ TEST_F(ScriptHostTest, EndlessLoopStopsSoonAfterTheRequest) {
   QElapsedTimer clock;
   qint64 requestedAt = -1;
   QObject::connect(&host_, &CScriptHost::runStarted, &host_, [&] {
-    QTimer::singleShot(200, &host_, [&] {
+    OnceStarted([&] {
       requestedAt = clock.elapsed();
       host_.CurrentRun()->RequestInterrupt();
     });
@@ -432,7 +447,7 @@ TEST_F(ScriptHostTest, UserInputWaitsWhileTheScriptRuns) {
   Make(u"doc");
   view_->show();
   QObject::connect(&host_, &CScriptHost::runStarted, &host_, [&] {
-    QTimer::singleShot(50, &host_, [&] {
+    OnceStarted([&] {
       QTest::keyClicks(view_.get(), QStringLiteral("typed"));
       QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
       QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -468,7 +483,7 @@ TEST_F(ScriptHostTest, AbortDialogShowsAfterTheDelayAndItsCancelStopsTheScript) 
     QObject::connect(host_.CurrentRun(), &CScriptRun::abortDialogShown, &host_, [&] {
       CAbortMacroDlg* dialog = host_.CurrentRun()->AbortDialog();
       label = dialog->findChild<QLabel*>(QStringLiteral("id1039"))->text();
-      dialog->findChild<QPushButton*>(QStringLiteral("id2"))->click();
+      OnceStarted([dialog] { dialog->findChild<QPushButton*>(QStringLiteral("id2"))->click(); });
     });
   });
   EXPECT_EQ(Run(QStringLiteral("endless.js")), CScriptHost::Result::Interrupted);

@@ -1,0 +1,184 @@
+#include "cli/LiteralByteSearch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/TextRoundTrip.h"
+#include "core/Utf.h"
+
+namespace {
+
+// Whether any byte has its high bit set, eight at a time.
+bool HasHighByte(std::string_view bytes) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes.data() + i, sizeof eight);
+    high |= eight;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ull) != 0;
+}
+
+#if defined(__SSE2__)
+// The bytes of [p, end) for which hit(block) sets the byte to all ones, sixteen a step: the
+// compare results are subtracted from byte counters, which are summed before they can wrap.
+template <typename Hit>
+std::size_t CountBytes(const char*& p, const char* end, Hit hit) {
+  std::size_t n = 0;
+  while (end - p >= 16) {
+    __m128i counters = _mm_setzero_si128();
+    for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
+      counters = _mm_sub_epi8(counters, hit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+  return n;
+}
+#endif
+
+// The line feeds in [p, end).
+std::size_t CountLineFeeds(const char* p, const char* end) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  n = CountBytes(p, end, [feed](__m128i v) { return _mm_cmpeq_epi8(v, feed); });
+#endif
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
+// The bytes of [p, end) that begin a character: all but the continuation bytes 0x80 to 0xBF.
+std::size_t CountLeadBytes(const char* p, const char* end) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  const __m128i lastContinuation = _mm_set1_epi8(static_cast<char>(0xBF));  // -65 as signed
+  n = CountBytes(p, end, [lastContinuation](__m128i v) { return _mm_cmpgt_epi8(v, lastContinuation); });
+#endif
+  for (; p < end; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+  return n;
+}
+
+// How many bytes at the end of text begin a UTF-8 character that is not complete there (at
+// most three): its check waits for the rest of it.
+std::size_t IncompleteTail(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LiteralByteSearch::LiteralByteSearch(std::u16string_view literal)
+    : needle_(Utf16ToUtf8(std::u16string(literal))) {}
+
+bool LiteralByteSearch::Applies(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF") || std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
+    return false;
+  // Well-formed UTF-8 with a multi-byte sequence is detected as UTF-8; without one it is ASCII,
+  // read through the code page (ASCII to itself) unless an escape makes it JIS.
+  if (HasHighByte(bytes)) return IsWellFormedUtf8(bytes);
+  return std::memchr(bytes.data(), 0x1B, bytes.size()) == nullptr;
+}
+
+// Line and column at a byte offset, moved forward over the bytes passed. Counting is additive
+// over any split of the bytes (a line feed resets the column to count from the byte after it),
+// so the bytes may arrive in blocks that cut characters anywhere.
+void LiteralByteSearch::Place::Pass(const char* p, const char* q) {
+  if (const std::size_t feeds = CountLineFeeds(p, q)) {
+    line += feeds;
+    p = static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(q - p))) + 1;
+    column = 1;
+  }
+  column += CountLeadBytes(p, q);
+}
+
+void LiteralByteSearch::Search(std::string_view bytes,
+                               const std::function<bool(std::size_t, std::size_t)>& visit) const {
+  Place place;
+  std::size_t placed = 0;  // place is that of this offset
+  for (std::size_t from = 0; from + needle_.size() <= bytes.size();) {
+    const void* found = ::memmem(bytes.data() + from, bytes.size() - from, needle_.data(), needle_.size());
+    if (found == nullptr) return;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    place.Pass(bytes.data() + placed, bytes.data() + at);
+    placed = at;
+    if (!visit(place.line, place.column)) return;
+    from = at + needle_.size();
+  }
+}
+
+LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t keep, std::size_t block) const {
+  FileOutcome outcome;
+  // The window holds the file's bytes from offset `base` on: what is left of the previous block
+  // (the start of a match, or of a character the block cut) and the block read after it.
+  const std::size_t tail = std::max<std::size_t>(needle_.size(), 4);
+  const std::unique_ptr<char[]> window(new char[block + tail]);
+  char* const w = window.get();
+  std::size_t base = 0, filled = 0;  // w[0, filled) holds file bytes [base, base + filled)
+  std::size_t searchFrom = 0;        // the next search starts at this offset ...
+  std::size_t checkFrom = 0;         // ... and the UTF-8 check, which waits for cut characters
+  std::size_t placed = 0;            // place is that of this offset
+  Place place;
+  bool high = false, escape = false;
+  for (;;) {
+    ssize_t got;
+    do got = ::read(fd, w + filled, block);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      outcome.error = errno;
+      return outcome;
+    }
+    const std::string_view fresh(w + filled, static_cast<std::size_t>(got));
+    filled += fresh.size();
+    const bool atEnd = got == 0;
+    const std::size_t end = base + filled;
+    // Anything that would make the decoder read the file otherwise ends the search here.
+    if (std::memchr(fresh.data(), 0, fresh.size()) != nullptr) return outcome;
+    if (base == 0 && (filled >= 3 || atEnd) && std::string_view(w, filled).starts_with("\xEF\xBB\xBF"))
+      return outcome;
+    escape = escape || std::memchr(fresh.data(), 0x1B, fresh.size()) != nullptr;
+    high = high || HasHighByte(fresh);
+    const std::size_t checkTo = atEnd ? end : end - IncompleteTail(std::string_view(w, filled));
+    if (!IsWellFormedUtf8(std::string_view(w + (checkFrom - base), checkTo - checkFrom))) return outcome;
+    checkFrom = checkTo;
+
+    for (;;) {
+      const std::size_t from = searchFrom - base;
+      if (from + needle_.size() > filled) break;
+      const void* found = ::memmem(w + from, filled - from, needle_.data(), needle_.size());
+      if (found == nullptr) break;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - w);
+      place.Pass(w + (placed - base), w + at);
+      placed = base + at;
+      if (outcome.count++ < keep) outcome.places.push_back(place);
+      searchFrom = placed + needle_.size();
+    }
+    if (atEnd) break;
+    // A match may still begin in the last needle-1 bytes, a character in the last three.
+    const std::size_t keepFrom = std::max(searchFrom, end - std::min(end, needle_.size() - 1));
+    place.Pass(w + (placed - base), w + (keepFrom - base));
+    placed = searchFrom = keepFrom;
+    const std::size_t dropTo = std::min(keepFrom, checkFrom);
+    std::memmove(w, w + (dropTo - base), end - dropTo);
+    filled = end - dropTo;
+    base = dropTo;
+  }
+  // ASCII throughout is read through the code page, unless an escape makes it JIS.
+  outcome.applies = high || !escape;
+  return outcome;
+}

@@ -1,0 +1,118 @@
+#include "core/TextRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/TextDecoder.h"
+#include "core/TextEncoder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The shortcut must agree with the slow way (encode again and compare) on every case.
+bool ComesBackTheSlowWay(const std::string& bytes, const std::u16string& text, TextEncoding encoding) {
+  bool lossy = false;
+  return EncodeText(text, encoding, true, &lossy) == bytes && !lossy;
+}
+
+TEST(TextRoundTrip, AgreesWithEncodingAgain) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    bool comesBack;
+  } cases[] = {
+      {"ASCII through the code page", "plain text\r\nwith \\ and ~\n", Ansi, true},
+      {"well-formed UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC abc \xF0\x9F\x98\x80\n", Utf8, true},
+      {"UTF-8 with mark", "\xEF\xBB\xBF\xE3\x81\x82", Utf8Bom, true},
+      {"overlong slash", "a\xC0\xAF" "b\xE3\x81\x82", Utf8, false},
+      // Not well-formed, so encoded again: a lone surrogate is written as the same three bytes.
+      {"encoded surrogate", "\xED\xA0\x80\xE3\x81\x82", Utf8, true},
+      {"sequence cut at the end", "\xE3\x81\x82\xE3\x81", Utf8, false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80\xE3\x81\x82", Utf8, false},
+      {"Shift-JIS that comes back", "\x93\xFA\x96\x7B\x8C\xEA\n", Ansi, true},
+      {"Shift-JIS with a lone lead byte", "abc\x93", Ansi, false},
+      {"EUC-JP", "\xC6\xFC\xCB\xDC abc", Euc, true},
+      {"EUC-JP with a three-byte form", "\x8F\xA2\xF1\xC6\xFC", Euc, false},
+      {"UTF-16 LE with mark", "\xFF\xFE" "a\0b\0"s, Utf16Le, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextDecoder decoder(kLanguageJapanese);
+    decoder.ChooseEncoding(c.encoding);
+    decoder.Decode(c.bytes);
+    ASSERT_EQ(decoder.encoding(), c.encoding);
+    EXPECT_EQ(BytesComeBack(c.bytes, decoder.text(), c.encoding), c.comesBack);
+    EXPECT_EQ(ComesBackTheSlowWay(c.bytes, decoder.text(), c.encoding), c.comesBack);
+  }
+}
+
+TEST(TextRoundTrip, WellFormedUtf8FollowsTheStandard) {
+  struct Case {
+    std::string bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"", true},
+      {"0123456789abcdef0123", true},           // the eight-byte steps and the tail
+      {"01234567\xC3\xA9" "89", true},          // a two-byte form right after a step
+      {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true},
+      {"\xC1\xBF", false},                      // overlong two-byte
+      {"\xE0\x9F\xBF", false},                  // overlong three-byte
+      {"\xF0\x8F\xBF\xBF", false},              // overlong four-byte
+      {"\x80", false},                          // a stray continuation byte
+      {"\xF8\x88\x80\x80\x80", false},          // five-byte form
+      {"abcdefg\xE3", false},                   // cut by the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.wellFormed) << c.bytes;
+}
+
+// Table 3-7 of the Unicode standard, one sequence at a time.
+bool WellFormedByTheTable(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  auto in = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+  for (std::size_t i = 0; i < n;) {
+    const unsigned b = p[i];
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b <= 0x7F) len = 1;
+    else if (in(b, 0xC2, 0xDF)) len = 2;
+    else if (b == 0xE0) len = 3, lo = 0xA0;
+    else if (in(b, 0xE1, 0xEC) || in(b, 0xEE, 0xEF)) len = 3;
+    else if (b == 0xED) len = 3, hi = 0x9F;
+    else if (b == 0xF0) len = 4, lo = 0x90;
+    else if (in(b, 0xF1, 0xF3)) len = 4;
+    else if (b == 0xF4) len = 4, hi = 0x8F;
+    else return false;
+    if (n - i < len) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if (!in(p[i + k], k == 1 ? lo : 0x80, k == 1 ? hi : 0xBF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+TEST(TextRoundTrip, WellFormedUtf8AgreesWithTheTableOnRandomBytes) {
+  // Runs of three-byte forms (the block path) broken by the forms at the edges of the table.
+  const std::vector<std::string> pieces = {
+      "a", std::string(20, 'b'), "\xE3\x81\x82", "\xE7\x8C\xAB\xE7\x8C\xAB\xE7\x8C\xAB\xE7\x8C\xAB",
+      "\xE0\xA0\x80", "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF",
+      "\xC2\x80", "\xC1\xBF", "\xF0\x90\x80\x80", "\xF4\x90\x80\x80", "\x80", "\xE3\x81", "\xFF"};
+  std::mt19937 rng(1217);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(rng() % 24);
+    for (int k = 0; k < count; ++k) {
+      // Mostly valid pieces, so that long valid stretches reach the block path.
+      const std::size_t pick = rng() % 8 == 0 ? rng() % pieces.size() : rng() % 4;
+      bytes += pieces[pick];
+    }
+    ASSERT_EQ(IsWellFormedUtf8(bytes), WellFormedByTheTable(bytes)) << testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace

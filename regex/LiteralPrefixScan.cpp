@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_LITERAL_SCAN_WIDE 1
+#endif
 
 namespace qmregex {
 namespace {
@@ -172,12 +176,66 @@ __attribute__((no_sanitize_address)) const char16_t* LiteralPrefixScan::FindVect
 const char16_t* LiteralPrefixScan::FindVectored(const char16_t* p) const { return FindScalar(p); }
 #endif
 
+#if defined(QM_LITERAL_SCAN_WIDE)
+bool LiteralPrefixScan::WideAvailable() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+}
+
+// FindVectored with 32-byte blocks and sixteen positions per step; the same bounds hold, for
+// the 32 bytes around p and the unit after the 32 bytes around the NUL.
+__attribute__((target("avx2"), no_sanitize_address)) const char16_t* LiteralPrefixScan::FindWide(const char16_t* p) const {
+  __m256i singles[kVectorKeys];
+  __m256i firsts[kVectorKeys];
+  __m256i seconds[kVectorKeys];
+  const std::size_t singleCount = singles_.size();
+  const std::size_t pairCount = pairFirst_.size();
+  for (std::size_t k = 0; k < singleCount; ++k) singles[k] = _mm256_set1_epi16(static_cast<short>(singles_[k]));
+  for (std::size_t k = 0; k < pairCount; ++k) {
+    firsts[k] = _mm256_set1_epi16(static_cast<short>(pairFirst_[k]));
+    seconds[k] = _mm256_set1_epi16(static_cast<short>(pairSecond_[k]));
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const auto* at = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
+  unsigned wanted = 0x55555555u << (address & 31);
+  for (;; at += 16, wanted = 0x55555555u) {
+    const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i nul = _mm256_cmpeq_epi16(block, zero);
+    if ((reinterpret_cast<std::uintptr_t>(at + 16) & 4095) == 0 &&
+        (static_cast<unsigned>(_mm256_movemask_epi8(nul)) & wanted) != 0) {
+      return FindScalar(at + __builtin_ctz(wanted) / 2);
+    }
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    __m256i hits = nul;
+    for (std::size_t k = 0; k < singleCount; ++k) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi16(block, singles[k]));
+    for (std::size_t k = 0; k < pairCount; ++k) {
+      hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi16(block, firsts[k]),
+                                                    _mm256_cmpeq_epi16(next, seconds[k])));
+    }
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) & wanted; mask != 0; mask &= mask - 1) {
+      const char16_t* q = at + __builtin_ctz(mask) / 2;
+      if (*q == 0 || KeyedLiteralAt(q)) return q;
+    }
+  }
+}
+#else
+bool LiteralPrefixScan::WideAvailable() { return false; }
+const char16_t* LiteralPrefixScan::FindWide(const char16_t* p) const { return FindVectored(p); }
+#endif
+
+void LiteralPrefixScan::AllowWide(bool allowed) { wide_ = allowed && WideAvailable(); }
+
 const char16_t* LiteralPrefixScan::Find(const char16_t* p) const {
   if (prefixes_.empty()) {
     while (*p != 0) ++p;
     return p;
   }
-  return hashed_ ? FindScalar(p) : FindVectored(p);
+  if (hashed_) return FindScalar(p);
+  return wide_ ? FindWide(p) : FindVectored(p);
 }
 
 bool LiteralPrefixScan::Check() const {

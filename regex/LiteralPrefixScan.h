@@ -4,8 +4,9 @@
 //
 // Each literal is reduced to a key, its first two units (or its only unit). A fast pass finds
 // positions whose two units form a key; a compare with the literals then confirms one. With
-// up to kVectorKeys keys the pass compares eight positions at once against every key; with
-// more it tests each position against a small hashed table of keys.
+// up to kVectorKeys keys the pass compares eight positions at once against every key (sixteen
+// where the processor has AVX2, chosen at run time); with more it tests each position against
+// a small hashed table of keys.
 //
 // Invariants after Build: prefixes_ is sorted and no literal in it begins with another (the
 // longer one is dropped: every place it begins, the shorter one begins too), so at most one
@@ -41,6 +42,10 @@ public:
   const std::vector<std::u16string>& Prefixes() const { return prefixes_; }
   // Whether the vector pass serves this scan (false: the hashed table).
   bool Vectored() const { return !hashed_; }
+  // Whether the vector pass takes sixteen positions per step. Allowed by default where the
+  // processor can; tests turn it off to check the eight-position pass on such processors too.
+  bool Wide() const { return wide_; }
+  void AllowWide(bool allowed);
   // The invariants above; for tests.
   bool Check() const;
 
@@ -50,6 +55,7 @@ private:
   bool KeyedLiteralAt(const char16_t* p) const;
   const char16_t* FindScalar(const char16_t* p) const;
   const char16_t* FindVectored(const char16_t* p) const;
+  const char16_t* FindWide(const char16_t* p) const;
   static std::uint32_t PairSlot(char16_t a, char16_t b);
 
   std::vector<std::u16string> prefixes_;
@@ -62,6 +68,8 @@ private:
   // The hashed table (more keys than kVectorKeys): a bit per slot of a unit, a bit per slot
   // of a unit pair. A set bit only says a key may be there.
   bool hashed_ = false;
+  bool wide_ = WideAvailable();
+  static bool WideAvailable();
   std::array<std::uint64_t, 64> singleSlots_{};
   std::array<std::uint64_t, 64> pairSlots_{};
 };

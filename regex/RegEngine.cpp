@@ -35,8 +35,8 @@ bool CRegEngine::ClassSet::Contains(char16_t u) const {
 }
 
 std::u16string_view CRegEngine::PureLiteral() const {
-  if (pureLiteral_ == 0 || program_.empty()) return {};
-  return {StringAt(program_.data(), 1 + 2 * kHeaderWords), static_cast<std::size_t>(pureLiteral_)};
+  if (literalAlternatives_.size() != 1 || program_.empty()) return {};
+  return StringAt(program_.data(), literalAlternatives_[0]);
 }
 
 bool CRegEngine::Compile(const char16_t* pattern) {

@@ -123,6 +123,21 @@ TEST(LiteralPrefixTest, LimitsOnTheLiterals) {
   EXPECT_TRUE(engine.LiteralPrefixes().Empty());
 }
 
+TEST(LiteralPrefixTest, OnlyALoneLiteralIsPure) {
+  // Callers search for a pure literal's occurrences by other means: only a pattern that is
+  // one literal and nothing else may say it is one.
+  const struct {
+    const char16_t* pattern;
+    const char16_t* pure;
+  } cases[] = {{u"abc", u"abc"}, {u"ab|cd", u""}, {u"ab|", u""}, {u"(ab)", u""}, {u"ab*", u""},
+               {u"^ab", u""}, {u"\u3042\u3044", u"\u3042\u3044"}};
+  for (const auto& c : cases) {
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(c.pattern));
+    EXPECT_EQ(N(std::u16string(engine.PureLiteral())), N(c.pure)) << N(c.pattern);
+  }
+}
+
 // ---- The scan ---------------------------------------------------------------------------------
 
 // The first position at or after from where a literal begins, one position at a time.
@@ -157,22 +172,34 @@ std::vector<std::u16string> RandomLiterals(std::mt19937& rng, std::size_t count)
   return literals;
 }
 
-// Every start of text inside a buffer placed at each of the eight unit offsets of a 16-byte
-// block, so the scan's aligned head, its blocks and its last block all meet every case.
-void CheckScan(const LiteralPrefixScan& scan, const std::vector<std::u16string>& literals,
+// The vector passes this processor has: eight positions per step, and sixteen where it has
+// AVX2. The scan tests run each.
+std::vector<bool> WidthsHere() {
+  LiteralPrefixScan probe;
+  probe.AllowWide(true);
+  return probe.Wide() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
+// Every start of text inside a buffer placed at each of the sixteen unit offsets of a 32-byte
+// block, so the scan's first block, its middle blocks and its last block all meet every case,
+// with each vector pass.
+void CheckScan(LiteralPrefixScan& scan, const std::vector<std::u16string>& literals,
                const std::u16string& text) {
-  std::vector<char16_t> buffer(text.size() + 32, u'a');
-  for (std::size_t shift = 0; shift < 8; ++shift) {
-    char16_t* at = buffer.data() + 8 - (reinterpret_cast<std::uintptr_t>(buffer.data()) / 2) % 8 + shift;
-    std::copy(text.begin(), text.end(), at);
-    at[text.size()] = 0;
-    for (std::size_t from = 0; from <= text.size(); ++from) {
-      const std::size_t want = PlainFind(literals, at, from);
-      ASSERT_EQ(static_cast<std::size_t>(scan.Find(at + from) - at), want)
-          << "literals " << Join(literals) << " text \"" << N(text) << "\" from " << from
-          << " shift " << shift;
-      const bool starts = PlainFind(literals, at, from) == from && from < text.size();
-      ASSERT_EQ(scan.StartsAt(at + from), starts) << "text \"" << N(text) << "\" at " << from;
+  std::vector<char16_t> buffer(text.size() + 64, u'a');
+  for (const bool wide : WidthsHere()) {
+    scan.AllowWide(wide);
+    for (std::size_t shift = 0; shift < 16; ++shift) {
+      char16_t* at = buffer.data() + 16 - (reinterpret_cast<std::uintptr_t>(buffer.data()) / 2) % 16 + shift;
+      std::copy(text.begin(), text.end(), at);
+      at[text.size()] = 0;
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+        const std::size_t want = PlainFind(literals, at, from);
+        ASSERT_EQ(static_cast<std::size_t>(scan.Find(at + from) - at), want)
+            << "literals " << Join(literals) << " text \"" << N(text) << "\" from " << from
+            << " shift " << shift << " wide " << wide;
+        const bool starts = want == from && from < text.size();
+        ASSERT_EQ(scan.StartsAt(at + from), starts) << "text \"" << N(text) << "\" at " << from;
+      }
     }
   }
 }
@@ -226,14 +253,17 @@ TEST(LiteralPrefixScanTest, EdgesOfTheText) {
   LiteralPrefixScan scan;
   scan.Build({u"cd", u"yz"});
   const char16_t pieces[] = u"xxab\0cdxxxxxxxxxxxxxxxxcd";
-  alignas(16) char16_t buffer[48] = {};
-  for (std::size_t shift = 0; shift < 8; ++shift) {
-    SCOPED_TRACE(shift);
-    char16_t* at = buffer + shift;
-    std::copy(std::begin(pieces), std::end(pieces), at);
-    EXPECT_EQ(scan.Find(at), at + 4);
-    EXPECT_EQ(scan.Find(at + 5), at + 5);
-    EXPECT_EQ(scan.Find(at + 6), at + 23);
+  alignas(32) char16_t buffer[64] = {};
+  for (const bool wide : WidthsHere()) {
+    scan.AllowWide(wide);
+    for (std::size_t shift = 0; shift < 16; ++shift) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift << " wide " << wide);
+      char16_t* at = buffer + shift;
+      std::copy(std::begin(pieces), std::end(pieces), at);
+      EXPECT_EQ(scan.Find(at), at + 4);
+      EXPECT_EQ(scan.Find(at + 5), at + 5);
+      EXPECT_EQ(scan.Find(at + 6), at + 23);
+    }
   }
 }
 
@@ -248,15 +278,17 @@ TEST(LiteralPrefixScanTest, ReadsNoPageTheTextDoesNotTouch) {
   ASSERT_EQ(mprotect(bytes + 2 * page, page, PROT_NONE), 0);
   auto* begin = reinterpret_cast<char16_t*>(bytes + page);
   auto* end = reinterpret_cast<char16_t*>(bytes + 2 * page);
-  for (const bool many : {false, true}) {
+  for (const int pass : {0, 1, 2}) {  // the table, then each vector pass
     std::vector<std::u16string> literals{u"ab", u"cd"};
-    if (many) {
+    if (pass == 0) {
       for (char16_t c = u'e'; c < u'q'; ++c) literals.push_back(std::u16string{c, c});
     }
     LiteralPrefixScan scan;
     scan.Build(literals);
+    scan.AllowWide(pass == 2);
+    if (pass == 2 && !scan.Wide()) continue;  // a processor without AVX2
     for (std::size_t length = 0; length < 40; ++length) {
-      SCOPED_TRACE(testing::Message() << "many " << many << " length " << length);
+      SCOPED_TRACE(testing::Message() << "pass " << pass << " length " << length);
       char16_t* text = end - length - 1;
       std::fill(text, end - 1, u'x');
       end[-1] = 0;

@@ -421,9 +421,13 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
     return Outcome::kAbort;
   }
   if (!e_.literalAlternatives_.empty()) {  // literals and nothing else: compare and be done
+    // Steps are charged as the walk would: the attempt, and each literal whose first unit is
+    // there (the walk passes over the others without a step).
+    if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
     for (const int literal : e_.literalAlternatives_) {
-      if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
       const char16_t* s = StringAt(prog_, literal);
+      if (*s != *start) continue;
+      if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
       const char16_t* p = start;
       while (*s != 0 && *s == *p) ++s, ++p;
       if (*s != 0) continue;

@@ -8,6 +8,7 @@
 #include "regex/CharClass.h"
 #include "regex/RegCompiler.h"
 #include "regex/RegFirstUnits.h"
+#include "regex/RegLiteralPrefixes.h"
 #include "regex/RegMatcher.h"
 #include "regex/RegValidator.h"
 
@@ -34,8 +35,8 @@ bool CRegEngine::ClassSet::Contains(char16_t u) const {
 }
 
 std::u16string_view CRegEngine::PureLiteral() const {
-  if (pureLiteral_ == 0 || program_.empty()) return {};
-  return {StringAt(program_.data(), 1 + 2 * kHeaderWords), static_cast<std::size_t>(pureLiteral_)};
+  if (literalAlternatives_.size() != 1 || program_.empty()) return {};
+  return StringAt(program_.data(), literalAlternatives_[0]);
 }
 
 bool CRegEngine::Compile(const char16_t* pattern) {
@@ -47,12 +48,13 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   regmlen_ = 0;
   groupCount_ = 0;
   firstUnits_.bits.clear();
+  literalPrefixes_.Clear();
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
   leadNode_ = 1 + kHeaderWords;
   hasBackRefs_ = false;
-  pureLiteral_ = 0;
+  literalAlternatives_.clear();
   scanOffset_ = 0;
   scanUnit_ = 0;
   runLiteral_ = 0;
@@ -88,8 +90,15 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   endp_.fill(nullptr);
   BuildClassSets();
   ComputeHints(compiler.TopFlags());
-  if (regstart_ == 0) CollectFirstUnits(program_.data(), firstUnits_);
+  if (regstart_ == 0) {
+    CollectFirstUnits(program_.data(), firstUnits_);
+    // With a single leading literal regstart already leads the search, and better: it scans
+    // for the literal's rarest unit.
+    std::vector<std::u16string> prefixes;
+    if (CollectLiteralPrefixes(program_.data(), prefixes)) literalPrefixes_.Build(std::move(prefixes));
+  }
   FindRunLiteral();
+  FindLiteralAlternatives();
   return true;
 }
 
@@ -126,9 +135,6 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
                 !(throughGroup && hasBackRefs_);
   leadNode_ = leadNode;
   if (regstart_ != 0) ChooseScanUnit(StringAt(p, operand + kHeaderWords));
-  if (lead == EXACTLY && NextNode(p, operand) == next) {
-    pureLiteral_ = static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, operand + kHeaderWords)));
-  }
   if (!(topFlags & kSpStart)) return;
   for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
     if (p[scan] != EXACTLY) continue;
@@ -208,6 +214,22 @@ void CRegEngine::FindRunLiteral() {
   runLiteral_ = literal;
   runOperand_ = operand;
   runMin_ = p[lead] == PLUS ? 1 : counted ? ValueAt(p, lead + kHeaderWords) : 0;
+}
+
+// FindLiteralAlternatives - sets literalAlternatives_ when every alternative of the pattern is
+// one literal and nothing else. An attempt then only has to compare the literals in order: the
+// first that matches is the match, as the walk of the program would find.
+void CRegEngine::FindLiteralAlternatives() {
+  const Word* p = program_.data();
+  std::vector<int> strings;
+  int b = 1;
+  for (; b != 0 && p[b] == BRANCH; b = NextNode(p, b)) {
+    const int operand = b + kHeaderWords;
+    const int after = p[operand] == EXACTLY ? NextNode(p, operand) : 0;
+    if (after == 0 || p[after] != END) return;
+    strings.push_back(operand + kHeaderWords);
+  }
+  if (b != 0 && p[b] == END) literalAlternatives_ = std::move(strings);
 }
 
 // BuildClassSets - a quick membership form for every bracket list of the program.

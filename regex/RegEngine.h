@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regex/LiteralPrefixScan.h"
 #include "regex/LookupTable.h"
 #include "regex/RegError.h"
 #include "regex/RegProgram.h"
@@ -113,6 +114,10 @@ public:
   void SetStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
   // Words the backtracking stack may grow to before a search fails with kRegBacktrackLimit.
   void SetBacktrackLimit(std::size_t words) { backtrackLimit_ = words; }
+  // Whether searches of a pattern whose every match begins with one of a few literals look
+  // for those literals first and attempt a match only where one begins (on by default). The
+  // results are the same either way; off is for measuring and checking the prefilter.
+  void SetLiteralPrefilter(bool on) { literalPrefilter_ = on; }
 
   // ---- Replacement templates --------------------------------------------------------------
 
@@ -182,6 +187,8 @@ public:
   char16_t RegStart() const { return regstart_; }
   int RegMust() const { return regmust_; }
   int RegMLen() const { return regmlen_; }
+  // The literals every match begins with, when the pattern has such a set (else empty).
+  const qmregex::LiteralPrefixScan& LiteralPrefixes() const { return literalPrefixes_; }
 
 private:
   friend class CRegHandle;
@@ -194,6 +201,7 @@ private:
   void BuildClassSets();
   void ChooseScanUnit(const char16_t* literal);
   void FindRunLiteral();
+  void FindLiteralAlternatives();
   // Whether the simple operand node at operand matches the unit c (never NUL) in one step.
   bool OperandTakes(int operand, char16_t c) const;
   std::int64_t RunReplace(const char16_t* text, ReplaceSink& sink);
@@ -233,11 +241,15 @@ private:
   std::uint64_t stepLimit_ = 0;
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
+  qmregex::LiteralPrefixScan literalPrefixes_;  // literals a match begins with; empty: none
+  bool literalPrefilter_ = true;
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
   int leadNode_ = 1 + qmregex::kHeaderWords;  // that repetition's node
   bool hasBackRefs_ = false;
-  int pureLiteral_ = 0;                   // the pattern is one literal: its length
+  // The pattern is one literal or literals separated by | and nothing else: the word index of
+  // each literal's string, in the order they are tried.
+  std::vector<int> literalAlternatives_;
   int scanOffset_ = 0;                    // a rarer unit of the leading literal to scan for
   char16_t scanUnit_ = 0;                 // (offset 0: regstart itself)
   // A leading unbounded run followed by a literal whose first unit the run cannot take

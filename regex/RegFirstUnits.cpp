@@ -1,18 +1,16 @@
-// First units of a pattern: a necessary condition for a match to start at a position. Every
-// path from the program's start is followed to its first consuming node; zero-width nodes
-// are passed through (a match that consumes nothing has no first unit, so any path reaching
-// END without consuming makes the set unusable). Tests: tests/regex/MatchTest.cpp (hints).
+// First units of a pattern: a necessary condition for a match to start at a position, taken
+// from the first consuming node of every path (RegFirstNodes.h). Tests: tests/regex/MatchTest.cpp
+// (hints), tests/regex/DifferentialTest.cpp.
 
 #include "regex/RegFirstUnits.h"
 
 #include <cstring>
 
 #include "regex/CharClass.h"
+#include "regex/RegFirstNodes.h"
 
 namespace qmregex {
 namespace {
-
-constexpr int kMaxDepth = 64;
 
 bool AddString(const Word* s, bool negate, UnitSet& set) {
   if (!negate) {
@@ -46,62 +44,38 @@ bool AddSimple(const Word* p, int operand, UnitSet& set) {
   }
 }
 
-bool Collect(const Word* p, int n, int depth, UnitSet& set) {
-  if (depth > kMaxDepth) return false;
-  for (int steps = 0; steps < 1000; ++steps) {
-    if (n == 0) return false;
-    const unsigned op = p[n];
-    switch (op) {
-      case EXACTLY:
-      case ANYOF:
-      case ANYBUT:
-      case CLASS:
-        return AddSimple(p, n, set);
-      case BRANCH: {
-        const int next = NextNode(p, n);
-        if (next == 0 || p[next] != BRANCH) {
-          n += kHeaderWords;
-          continue;
-        }
-        for (int b = n; b != 0 && p[b] == BRANCH; b = NextNode(p, b)) {
-          if (!Collect(p, b + kHeaderWords, depth + 1, set)) return false;
-        }
-        return true;
-      }
-      case STAR:
-      case PLUS:
-      case BRACE:
-      case LAZYBRACE: {
-        const bool counted = op == BRACE || op == LAZYBRACE;
-        const int operand = n + (counted ? kBraceOperand : kHeaderWords);
-        if (!AddSimple(p, operand, set)) return false;
-        const std::int32_t min = op == PLUS ? 1 : counted ? ValueAt(p, n + kHeaderWords) : 0;
-        if (min >= 1) return true;
-        n = NextNode(p, n);  // the operand may be skipped: what follows can start too
-        continue;
-      }
-      case OPEN:
-      case CLOSE:
-      case NOTHING:
-      case BACK:
-      case BOL:
-      case EOL:
-      case BOW:
-      case EOW:
-        n = NextNode(p, n);
-        continue;
-      default:  // END (an empty match), ANY, or anything unexpected
-        return false;
+// The units the consuming node n can begin with.
+FirstNodeVerdict Visit(const Word* p, int n, UnitSet& set) {
+  const unsigned op = p[n];
+  switch (op) {
+    case EXACTLY:
+    case ANYOF:
+    case ANYBUT:
+    case CLASS:
+      return AddSimple(p, n, set) ? FirstNodeVerdict::kTaken : FirstNodeVerdict::kGiveUp;
+    case STAR:
+    case PLUS:
+    case BRACE:
+    case LAZYBRACE: {
+      const bool counted = op == BRACE || op == LAZYBRACE;
+      const int operand = n + (counted ? kBraceOperand : kHeaderWords);
+      if (!AddSimple(p, operand, set)) return FirstNodeVerdict::kGiveUp;
+      const std::int32_t min = op == PLUS ? 1 : counted ? ValueAt(p, n + kHeaderWords) : 0;
+      // With no minimum the operand may be skipped: what follows can start too.
+      return min >= 1 ? FirstNodeVerdict::kTaken : FirstNodeVerdict::kPassOver;
     }
+    default:  // ANY, or anything unexpected
+      return FirstNodeVerdict::kGiveUp;
   }
-  return false;
 }
 
 }  // namespace
 
 bool CollectFirstUnits(const Word* prog, UnitSet& set) {
   set.bits.assign(1024, 0);
-  if (Collect(prog, 1, 0, set)) return true;
+  if (ForEachFirstNode(prog, [&set](const Word* p, int n) { return Visit(p, n, set); })) {
+    return true;
+  }
   set.bits.clear();
   return false;
 }

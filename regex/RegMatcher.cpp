@@ -420,14 +420,22 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
     abortCode_ = kRegSubjectTooLong;
     return Outcome::kAbort;
   }
-  if (e_.pureLiteral_ != 0) {  // one literal and nothing else: compare and be done
-    const char16_t* s = StringAt(prog_, 1 + 2 * kHeaderWords);
-    const char16_t* p = start;
-    while (*s != 0 && *s == *p) ++s, ++p;
-    if (*s != 0) return Outcome::kNoMatch;
-    pos_ = p;
-    Record(start);
-    return Outcome::kMatch;
+  if (!e_.literalAlternatives_.empty()) {  // literals and nothing else: compare and be done
+    // Steps are charged as the walk would: the attempt, and each literal whose first unit is
+    // there (the walk passes over the others without a step).
+    if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
+    for (const int literal : e_.literalAlternatives_) {
+      const char16_t* s = StringAt(prog_, literal);
+      if (*s != *start) continue;
+      if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;
+      const char16_t* p = start;
+      while (*s != 0 && *s == *p) ++s, ++p;
+      if (*s != 0) continue;
+      pos_ = p;
+      Record(start);
+      return Outcome::kMatch;
+    }
+    return Outcome::kNoMatch;
   }
   pos_ = start;
   stack_.clear();
@@ -608,8 +616,17 @@ RegMatcher::Outcome RegMatcher::Forward() {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
   const UnitSet& units = e_.firstUnits_;
+  // Every match begins with one of a few literals: only the places where one begins are
+  // tried. No such pattern matches the empty string, so the end needs no attempt either.
+  const LiteralPrefixScan* literals =
+      e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
   const char16_t* p = subject_;
-  if (first == 0 && !units.bits.empty()) p = FindUnitInSetOrNul(p, units);
+  if (literals != nullptr) {
+    p = literals->Find(p);
+    if (*p == 0) return Outcome::kNoMatch;
+  } else if (first == 0 && !units.bits.empty()) {
+    p = FindUnitInSetOrNul(p, units);
+  }
   for (;;) {
     const Outcome outcome = TryAt(p);
     if (outcome != Outcome::kNoMatch) return outcome;
@@ -621,7 +638,10 @@ RegMatcher::Outcome RegMatcher::Forward() {
       if (*p == 0) return Outcome::kNoMatch;
     }
     ++p;
-    if (e_.runLiteral_ != 0) {
+    if (literals != nullptr) {
+      p = literals->Find(p);
+      if (*p == 0) return Outcome::kNoMatch;
+    } else if (e_.runLiteral_ != 0) {
       p = NextRunStart(p);
       if (p == nullptr) return Outcome::kNoMatch;
     } else if (e_.lineAnchored_) {
@@ -657,8 +677,12 @@ RegMatcher::Outcome RegMatcher::Backward(const char16_t* from) {
   if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
   const UnitSet& units = e_.firstUnits_;
+  const LiteralPrefixScan* literals =
+      e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
   for (const char16_t* p = from;; --p) {
-    const bool possible = first != 0 ? *p == first : units.bits.empty() || *p == 0 || units.Has(*p);
+    const bool possible = first != 0          ? *p == first
+                          : literals != nullptr ? literals->StartsAt(p)
+                                                : units.bits.empty() || *p == 0 || units.Has(*p);
     if (possible) {
       const Outcome outcome = TryAt(p);
       if (outcome != Outcome::kNoMatch) return outcome;

@@ -22,7 +22,7 @@ struct BenchPattern {
 };
 
 // clang-format off
-inline constexpr std::array<BenchPattern, 13> kBenchPatterns = {{
+inline constexpr std::array<BenchPattern, 14> kBenchPatterns = {{
   // name            ours                         peers                              literal
   // a frequent katakana word: the first-unit scan stops often
   {"literal-word",   u"データ",                   u"データ",                          true},
@@ -32,6 +32,9 @@ inline constexpr std::array<BenchPattern, 13> kBenchPatterns = {{
   {"rare-kana",      u"の秘密基地",               u"の秘密基地",                      true},
   // five alternatives with no common first unit: an attempt at every position
   {"alternation",    u"東京|大阪|京都|名古屋|Tokyo", u"東京|大阪|京都|名古屋|Tokyo",   false},
+  // English words led by the commonest ASCII letters: the literals are looked for two units
+  // at a time, the attempt runs only where one begins
+  {"ascii-alt",      u"the|server|support|team|second", u"the|server|support|team|second", false},
   // a class run, many short matches
   {"digits",         u"\\d+",                     u"[0-9]+",                          false},
   // ASCII words: a bracket-like class over the ASCII parts

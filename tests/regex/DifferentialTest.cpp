@@ -435,6 +435,14 @@ const char16_t* const kChosenPatterns[] = {
     u"a>",
     u"$",
     u"^(a|b)+$",
+    // Alternatives that all begin with a literal, one beginning with another.
+    u"ab|abc",
+    u"abc|ab",
+    u"(ab|a)b",
+    u"a|ab|b",
+    u"(ab|ba)\\1",
+    u"<(ab|ca)>",
+    u"(ab|)c",
 };
 
 TEST(DifferentialTest, ChosenPatternsOnEveryShortSubject) {
@@ -466,6 +474,32 @@ TEST(DifferentialTest, RandomPatternsOnEveryShortSubject) {
   // Patterns too slow for the reference are left early; they must stay rare, or the test
   // would compare little.
   EXPECT_LT(differ.abandoned, kPatterns / 50);
+}
+
+// An alternation of short literals over the subjects' letters, bare or in a group that
+// something follows: every match begins with one of the literals.
+std::u16string LiteralAlternation(std::mt19937& rng) {
+  static const char16_t kUnits[] = {u'a', u'b', u'c', u'\n'};
+  std::u16string alternation;
+  const std::uint32_t count = 2 + rng() % 5;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i > 0) alternation += u'|';
+    const std::uint32_t length = 1 + rng() % 3;
+    for (std::uint32_t k = 0; k < length; ++k) alternation += kUnits[rng() % 4];
+  }
+  static const char16_t* const kAfter[] = {u"", u"c", u"[ab]*", u"\\1", u"$", u">", u"(a|b)"};
+  const std::uint32_t after = rng() % 10;
+  if (after >= 7) return alternation;  // literals and nothing else: compared in order
+  return u"(" + alternation + u")" + kAfter[after];
+}
+
+TEST(DifferentialTest, LiteralAlternationsOnEveryShortSubject) {
+  const std::vector<std::u16string> subjects = AllSubjects(u"abc\n", 5);
+  std::mt19937 rng(1217u);
+  Differ differ;
+  int differences = 0;
+  for (int i = 0; i < 300; ++i) differences += differ.Check(LiteralAlternation(rng), subjects);
+  EXPECT_EQ(differences, 0);
 }
 
 }  // namespace

@@ -82,6 +82,27 @@ TEST(MatchLimitsTest, StepBudget) {
   EXPECT_EQ(engine.ErrorCode(), kRegOk);
 }
 
+// Many alternatives with different first units: an attempt costs a step or two, as the walk
+// of the program would charge, not one per alternative. The highlighter's budget (64 steps a
+// unit) then holds on a text where every position is worth an attempt.
+TEST(MatchLimitsTest, LongAlternationsOfLiteralsStayWithinABudgetPerUnit) {
+  std::u16string pattern;
+  std::u16string text;
+  for (char16_t i = 0; i < 300; ++i) {
+    const auto unit = static_cast<char16_t>(0x4E00 + i);
+    pattern += (i > 0 ? u"|" : u"") + std::u16string{unit, u'x'};
+    text += std::u16string{unit, u'y'};
+  }
+  CRegEngine engine;
+  ASSERT_TRUE(engine.Compile(pattern));
+  engine.SetStepLimit(64 * text.size());
+  EXPECT_FALSE(engine.Exec(text.c_str()));
+  EXPECT_EQ(engine.ErrorCode(), kRegOk);
+  text.back() = u'x';
+  EXPECT_TRUE(engine.Exec(text.c_str()));
+  EXPECT_EQ(engine.GroupStart(0) - text.c_str(), static_cast<std::ptrdiff_t>(text.size()) - 2);
+}
+
 TEST(MatchLimitsTest, CancelledFromAnotherThread) {
   // Exponential without cancellation: it would run for days.
   const std::u16string text = std::u16string(60, u'a') + u"!c";

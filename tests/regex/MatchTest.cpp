@@ -188,6 +188,36 @@ const MatchCase kForward[] = {
     {__LINE__, u"(b)?(a|\\1)*c", u"aac", "0-3", "-"},
     {__LINE__, u"(\\2x?)*()", u"abc", "0-0", "0-0"},
     {__LINE__, u"(\\1)+a", u"ba", "1-2", "1-1"},
+    // Alternatives that all begin with a literal: only the places where one of the literals
+    // begins are tried, and the attempt there decides as before. The first alternative that
+    // matches at the leftmost place wins, not the longest.
+    {__LINE__, u"ab|abc", u"xabc", "1-3", nullptr},
+    {__LINE__, u"abc|ab", u"xabc", "1-4", nullptr},
+    {__LINE__, u"abc|ab", u"xabd", "1-3", nullptr},
+    {__LINE__, u"(ab|abc)d", u"abcd", "0-4", "0-3"},
+    {__LINE__, u"bc|ab", u"abc", "0-2", nullptr},
+    // An empty alternative matches at once, at the first place tried.
+    {__LINE__, u"ab|", u"xab", "0-0", nullptr},
+    {__LINE__, u"(ab|)c", u"xabc", "1-4", "1-3"},
+    // At the very start and the very end, and cut by the end.
+    {__LINE__, u"xy|yz", u"yzaa", "0-2", nullptr},
+    {__LINE__, u"xy|yz", u"aaaaaaaaaaaaaaaaaayz", "18-20", nullptr},
+    {__LINE__, u"xy|yz", u"aaaaaaaaaaaaaaaaaay", "-", nullptr},
+    // The text ends at its first NUL.
+    {__LINE__, u"xy|yz", std::u16string(u"ab\0xy", 5), "-", nullptr},
+    // Surrogate pairs are compared unit by unit.
+    {__LINE__, u"\U0001F600|\U0001F601", u"a\xD83D\U0001F601", "2-4", nullptr},
+    {__LINE__, u"\U0001F600|x", u"\xDE00\xD83D", "-", nullptr},
+    // The zero-width tests before the literals are still made.
+    {__LINE__, u"<(ab|cd)", u"xab cd", "4-6", "4-6"},
+    {__LINE__, u"^(cd|ab)", u"xab\ncd", "4-6", "4-6"},
+    {__LINE__, u"(ab|cd)$", u"abcd\nab", "2-4", "2-4"},
+    // Candidates that fail the attempt: the search goes on after them.
+    {__LINE__, u"(struct|union) +\\a+", u"structure union  u", "10-18", "10-15"},
+    {__LINE__, u"(ab|cd)\\1", u"abcdcdab", "2-6", "2-4"},
+    // More keys than the vector pass takes.
+    {__LINE__, u"aa|bb|cc|dd|ee|ff|gg|hh|ii|jj|kk|l", u"xyzkxjjl", "5-7", nullptr},
+    {__LINE__, u"aa|bb|cc|dd|ee|ff|gg|hh|ii|jj|kk|l", u"xyzkxjxl", "7-8", nullptr},
 };
 
 TEST(MatchTest, Forward) {
@@ -237,6 +267,13 @@ TEST(MatchTest, Backward) {
       {__LINE__, u"ab", u"ab", 999, "0-2"},  // an index past the end counts as the end
       {__LINE__, u"$", u"abc", 999, "3-3"},
       {__LINE__, u"a", u"abc", -1, "-"},
+      // Every match begins with one of the literals.
+      {__LINE__, u"ab|cd", u"abcdxab", 0, "0-2"},
+      {__LINE__, u"ab|cd", u"abcdxab", 1, "0-2"},
+      {__LINE__, u"ab|cd", u"abcdxab", 3, "2-4"},
+      {__LINE__, u"ab|cd", u"abcdxab", 5, "5-7"},
+      {__LINE__, u"ab|cd", u"abcdxab", 999, "5-7"},
+      {__LINE__, u"ab|cd", u"xxcx", 3, "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);

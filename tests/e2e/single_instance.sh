@@ -17,7 +17,10 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}" $(jobs -p); do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
+  # Whatever did not end on the signal within a few seconds is killed: the test never hangs here.
+  for _ in $(seq 50); do [ -z "$(jobs -pr)" ] && break; sleep 0.1; done
+  for pid in $(jobs -pr); do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -103,13 +106,17 @@ check "a start while the editor is busy waits" running "$waiting"
 check "the waiting start shows no window" test -z "$(DISPLAY=:$a xdotool search --pid "$waiting" 2>/dev/null)"
 check "the socket was not taken over" test -S "$XDG_RUNTIME_DIR/ScribewrenClass-$(id -u)-x11-:$a"
 kill -CONT "$first"
+# It gives up after 30 s of waiting at most; a start that hangs past that fails the check.
+for _ in $(seq 600); do running "$waiting" || break; sleep 0.1; done
+running "$waiting" && kill -KILL "$waiting"
 wait "$waiting"
-check "the waiting start hands over once the editor is free (status $?)" test $? -eq 0
+status=$?
+check "the waiting start hands over once the editor is free (status $status)" test $status -eq 0
 check "the first editor shows d.txt" window_on "$a" 'Scribewren - d\.txt'
 
 # Busy for longer than a start waits: it says so and fails, and the file still opens later.
 kill -STOP "$first"
-DISPLAY=:$a QUILLMORPH_HANDOVER_WAIT_MS=1500 "$editor" "$work/files/e.txt" 2>"$work/gave-up.err"
+DISPLAY=:$a QUILLMORPH_HANDOVER_WAIT_MS=1500 timeout 30 "$editor" "$work/files/e.txt" 2>"$work/gave-up.err"
 status=$?
 check "a start that gives up fails (status $status)" test $status -eq 1
 check "it says the hand-over is queued: $(cat "$work/gave-up.err")" grep -q "queued" "$work/gave-up.err"

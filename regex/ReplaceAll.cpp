@@ -80,7 +80,9 @@ CRegEngine::ReplaceResult CRegEngine::ReplaceAllText(const std::u16string& text,
   }
   ReplaceSink sink;
   sink.text = &result.text;
-  result.text.reserve(text.size());
+  // Room for the new text to grow by half: pages never written are never backed, while a
+  // string outgrowing its room is copied whole into fresh memory (a third text at once).
+  result.text.reserve(text.size() + text.size() / 2);
   result.replaced = RunReplace(text.c_str(), sink);
   if (result.replaced < 0) {
     result.text.clear();

@@ -126,6 +126,12 @@ check "the queued file opens once the editor is free" window_on "$a" 'Scribewren
 # Nothing was taken over: later starts still reach the first editor, which comes back from
 # being minimised to the front.
 DISPLAY=:$a xdotool search --name 'Scribewren - ' windowminimize >/dev/null 2>&1
+# The window manager takes the minimising in its own time: the hand-over starts once it is done,
+# or it could come to the front first and be minimised after.
+for _ in $(seq 100); do
+  [ -z "$(DISPLAY=:$a xdotool search --onlyvisible --name 'Scribewren - ' 2>/dev/null)" ] && break
+  sleep 0.1
+done
 check "a later start still hands over" timeout 20 env DISPLAY=:$a "$editor" "$work/files/f.txt"
 check "the first editor shows f.txt" window_on "$a" 'Scribewren - f\.txt'
 check "the first editor still runs" running "$first"

@@ -185,6 +185,23 @@ private:
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) found = LiteralByteSearch(literal_).SearchFile(fd, keep);
     ::close(fd);
     if (!found.applies || found.error != 0) return std::nullopt;
+    return ReportPlaces(name, found);
+  }
+
+  // SearchText for bytes already read that LiteralByteSearch applies to (standard input).
+  FileResult SearchBytes(const std::string& name, const std::string& bytes) {
+    LiteralByteSearch::FileOutcome found;
+    const bool all = o_.output == FindOptions::Matches;
+    LiteralByteSearch(literal_).Search(bytes, [&](std::size_t line, std::size_t column) {
+      ++found.count;
+      if (all) found.places.push_back({line, column});
+      return all || o_.output == FindOptions::Count;
+    });
+    return ReportPlaces(name, found);
+  }
+
+  // The lines SearchText prints, for the places of the byte search.
+  FileResult ReportPlaces(const std::string& name, const LiteralByteSearch::FileOutcome& found) {
     FileResult result;
     result.matched = found.count > 0;
     FindPrinter printer(name, color_);
@@ -195,27 +212,6 @@ private:
       if (stopping_.load(std::memory_order_relaxed)) break;
     }
     if (o_.output == FindOptions::Count) printer.Count(found.count);
-    if (o_.output == FindOptions::FilesWithMatches && result.matched) printer.Name();
-    output_.Write(index_, OrderedOutput::Out, printer.Buffer());
-    return result;
-  }
-
-  // SearchText for a file LiteralByteSearch applies to: the same lines, from the bytes.
-  FileResult SearchBytes(const std::string& name, const std::string& bytes) {
-    FileResult result;
-    FindPrinter printer(name, color_);
-    std::size_t count = 0;
-    const FindHit hit{FindSpan{0, literal_.size()}, 0, {}};
-    LiteralByteSearch(literal_).Search(bytes, [&](std::size_t line, std::size_t column) {
-      result.matched = true;
-      ++count;
-      if (o_.output == FindOptions::Quiet || o_.output == FindOptions::FilesWithMatches) return false;
-      if (o_.output == FindOptions::Count) return true;
-      printer.Match(literal_, hit, line, column);
-      if (printer.Buffer().size() >= kFlushSize) output_.Write(index_, OrderedOutput::Out, printer.Buffer());
-      return !stopping_.load(std::memory_order_relaxed);
-    });
-    if (o_.output == FindOptions::Count) printer.Count(count);
     if (o_.output == FindOptions::FilesWithMatches && result.matched) printer.Name();
     output_.Write(index_, OrderedOutput::Out, printer.Buffer());
     return result;

@@ -17,19 +17,6 @@
 
 namespace {
 
-// Whether any byte has its high bit set, eight at a time.
-bool HasHighByte(std::string_view bytes) {
-  std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes.data() + i, sizeof eight);
-    high |= eight;
-  }
-  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
-  return (high & 0x8080808080808080ull) != 0;
-}
-
 #if defined(__SSE2__)
 // The bytes of [p, end) for which hit(block) sets the byte to all ones, sixteen a step: the
 // compare results are subtracted from byte counters, which are summed before they can wrap.
@@ -91,7 +78,7 @@ bool LiteralByteSearch::Applies(std::string_view bytes) {
     return false;
   // Well-formed UTF-8 with a multi-byte sequence is detected as UTF-8; without one it is ASCII,
   // read through the code page (ASCII to itself) unless an escape makes it JIS.
-  if (HasHighByte(bytes)) return IsWellFormedUtf8(bytes);
+  if (!IsAscii(bytes)) return IsWellFormedUtf8(bytes);
   return std::memchr(bytes.data(), 0x1B, bytes.size()) == nullptr;
 }
 
@@ -152,7 +139,7 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
     if (base == 0 && (filled >= 3 || atEnd) && std::string_view(w, filled).starts_with("\xEF\xBB\xBF"))
       return outcome;
     escape = escape || std::memchr(fresh.data(), 0x1B, fresh.size()) != nullptr;
-    high = high || HasHighByte(fresh);
+    high = high || !IsAscii(fresh);
     const std::size_t checkTo = atEnd ? end : end - IncompleteTail(std::string_view(w, filled));
     if (!IsWellFormedUtf8(std::string_view(w + (checkFrom - base), checkTo - checkFrom))) return outcome;
     checkFrom = checkTo;

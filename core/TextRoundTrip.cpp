@@ -75,8 +75,6 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
-namespace {
-
 bool IsAscii(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -90,8 +88,6 @@ bool IsAscii(std::string_view bytes) {
   for (; i < n; ++i) high |= p[i];
   return (high & 0x8080808080808080ull) == 0;
 }
-
-}  // namespace
 
 bool BytesComeBack(std::string_view bytes, std::u16string_view text, TextEncoding encoding) {
   // The code page maps ASCII to itself, as UTF-8 does.

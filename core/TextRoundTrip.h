@@ -9,6 +9,9 @@
 
 #include "core/TextEncoding.h"
 
+// True when no byte has its high bit set.
+bool IsAscii(std::string_view bytes);
+
 // True when `bytes` are UTF-8 as the standard defines it: no overlong form, no surrogate,
 // nothing past U+10FFFF, no sequence cut short. Such bytes decode and encode back unchanged.
 bool IsWellFormedUtf8(std::string_view bytes);

@@ -53,9 +53,12 @@ std::size_t BatchReport::Count(FileOutcome outcome) const {
   return n;
 }
 
-std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std::u16string& text,
-                                              const BatchChoice& choice, SkipReason* reason,
-                                              std::optional<std::size_t>* replacements) {
+namespace {
+
+// ApplyBatchSteps; `spent`, when given, is the caller's text, freed once a step has made a new one.
+std::optional<std::u16string> ApplySteps(RegexpManager& manager, const std::u16string& text, std::u16string* spent,
+                                         const BatchChoice& choice, SkipReason* reason,
+                                         std::optional<std::size_t>* replacements) {
   // Each step reads the previous one's output; the caller's text is read, never copied.
   std::optional<std::u16string> owned;
   const std::u16string* current = &text;
@@ -83,6 +86,7 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std:
     AddCount(total, count);
     owned = std::move(next);
     current = &*owned;
+    if (spent != nullptr) std::u16string().swap(*spent);
   };
 
   for (const BatchStep& step : choice.steps) {
@@ -131,7 +135,23 @@ std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std:
     take(next, manager.LastReplacements());
   }
   if (replacements) *replacements = total;
-  return owned ? std::move(owned) : std::optional<std::u16string>(text);
+  if (owned) return owned;
+  if (spent != nullptr) return std::move(*spent);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std::u16string& text,
+                                              const BatchChoice& choice, SkipReason* reason,
+                                              std::optional<std::size_t>* replacements) {
+  return ApplySteps(manager, text, nullptr, choice, reason, replacements);
+}
+
+std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string&& text,
+                                              const BatchChoice& choice, SkipReason* reason,
+                                              std::optional<std::size_t>* replacements) {
+  return ApplySteps(manager, text, &text, choice, reason, replacements);
 }
 
 namespace {

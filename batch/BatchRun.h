@@ -136,6 +136,11 @@ void AbandonBatchGroup(CGroupedFileWriter& group, CRunJournal* journal,
 std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, const std::u16string& text,
                                               const BatchChoice& choice, SkipReason* reason,
                                               std::optional<std::size_t>* replacements);
+// The same for a caller that has no more use for `text`: it is freed as soon as a step has made
+// a new text, so that no more than two texts are held at any time. It is gone after a failure too.
+std::optional<std::u16string> ApplyBatchSteps(RegexpManager& manager, std::u16string&& text,
+                                              const BatchChoice& choice, SkipReason* reason,
+                                              std::optional<std::size_t>* replacements);
 
 struct BatchReport {
   std::vector<BatchFileResult> files;  // in the order of the file list

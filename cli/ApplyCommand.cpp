@@ -202,7 +202,10 @@ int RunFilter(const Context& c) {
   c.lists->Engine().SetCancelFlag(&watchdog.Flag(0));
   watchdog.Start(0);
   SkipReason reason = SkipReason::None;
-  std::optional<std::u16string> out = ApplyBatchSteps(*c.lists, text, c.choice, &reason, nullptr);
+  // Without a diff the input's text is of no more use once the first step has made a new one.
+  std::optional<std::u16string> out =
+      c.options.diff ? ApplyBatchSteps(*c.lists, text, c.choice, &reason, nullptr)
+                     : ApplyBatchSteps(*c.lists, std::move(text), c.choice, &reason, nullptr);
   watchdog.Stop(0);
   c.lists->Engine().SetCancelFlag(nullptr);
   if (!out) return Fail(std::string("nothing written: ") + SkipReasonText(reason));
@@ -221,7 +224,6 @@ int RunFilter(const Context& c) {
     std::string d = UnifiedDiff(Utf16ToUtf8(text), Utf16ToUtf8(*out), "stdin", "stdout");
     std::fwrite(d.data(), 1, d.size(), stdout);
   } else if (!c.options.dryRun) {
-    std::u16string().swap(text);
     if (whole) std::fwrite(written.data(), 1, written.size(), stdout);
     else if (!WriteEncodedInSlices(stdout, *out, encoding, true)) return Fail("cannot write standard output");
   }

@@ -34,6 +34,7 @@
 #include "cli/FindOptions.h"
 #include "cli/FindPrinter.h"
 #include "cli/FindQueries.h"
+#include "cli/LineWindows.h"
 #include "cli/LiteralByteSearch.h"
 #include "cli/OrderedOutput.h"
 #include "cli/TextPlacer.h"
@@ -53,6 +54,12 @@ constexpr int kTrouble = 2;
 
 // What is buffered for one file before it is handed to the output.
 constexpr std::size_t kFlushSize = 1 << 16;
+// What a file searched a window at a time may hold back before it is searched the usual way.
+constexpr std::size_t kHeldOutput = std::size_t{64} << 20;
+// The bytes read at a time for the windows, and the units a window holds before it is cut: small
+// enough to stay in the cache. Fresh memory costs more than the search itself, and these few
+// buffers are all the memory such a search takes.
+constexpr std::size_t kWindowBlock = std::size_t{64} << 10;
 
 bool UseColor(FindOptions::Color color) {
   if (color != FindOptions::ColorAuto) return color == FindOptions::ColorAlways;
@@ -91,7 +98,8 @@ public:
   FileSearcher(const FindOptions& o, FindQueries& queries, OrderedOutput& output, Watchdog& watchdog,
                std::size_t worker, bool color, const std::atomic<bool>& stopping)
       : o_(o), queries_(queries), output_(output), watchdog_(watchdog), worker_(worker),
-        color_(color), stopping_(stopping), literal_(ByteSearchable(o, queries)) {}
+        color_(color), stopping_(stopping), literal_(ByteSearchable(o, queries)),
+        lineLocal_(queries.LineLocal()) {}
 
   FileResult Search(std::size_t index, const CollectedFile& file) {
     index_ = index;
@@ -162,6 +170,13 @@ private:
   std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file) {
     const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    if (lineLocal_) {
+      const WindowsOutcome windows = SearchLineWindows(name, file, fd);
+      if (windows.result || windows.notForMe) {
+        ::close(fd);
+        return windows.result;
+      }
+    }
     BlockReadText read;
     // A file found in a folder is searched only if its bytes come back (see below).
     const BlockRead how = ReadRegularFileInBlocks(fd, read, nullptr, file.inFolder);
@@ -172,6 +187,45 @@ private:
       return FileResult{};
     }
     return SearchText(name, read.text);
+  }
+
+  // SearchReadInBlocks for queries whose matches hold no line feed: the text is searched a
+  // window of lines at a time as it is read, and never held whole. Whether the file is the
+  // text the windows were read as is known only at its end, so the output waits till then; an
+  // output too big to wait gives the file back to the usual way.
+  struct WindowsOutcome {
+    std::optional<FileResult> result;
+    bool notForMe = false;  // the file is other text, or could not be read
+  };
+  WindowsOutcome SearchLineWindows(const std::string& name, const CollectedFile& file, int fd) {
+    TextPass pass(name, color_);
+    pass.hold = true;
+    LineWindows windows(kWindowBlock);
+    const LineWindows::Visit visit = [&](const std::u16string& window, std::size_t offset, bool last) {
+      if (pass.searching) {
+        pass.printer.SetOffset(offset);
+        SearchPart(pass, window, last);
+      }
+      return (last || pass.printer.Buffer().size() <= kHeldOutput) && !stopping_.load(std::memory_order_relaxed);
+    };
+    BlockReadInfo info;
+    watchdog_.Start(worker_);
+    BlockRead how = StreamRegularFileBlocks(
+        fd, [&](std::u16string_view piece) { return windows.Add(piece, visit); }, info, nullptr, file.inFolder,
+        kWindowBlock);
+    if (how == BlockRead::Done && !windows.Finish(visit)) how = BlockRead::Stopped;
+    watchdog_.Stop(worker_);
+    WindowsOutcome outcome;
+    if (how == BlockRead::Stopped && stopping_.load()) outcome.result = FileResult{};
+    if (how == BlockRead::NotForMe || how == BlockRead::Failed) outcome.notForMe = true;
+    if (how != BlockRead::Done) return outcome;
+    if (file.inFolder && info.nulPosition != std::u16string::npos) {
+      Message("skipped " + name + ": " + SkipReasonText(SkipReason::ContainsNul), true);
+      outcome.result = FileResult{};
+      return outcome;
+    }
+    outcome.result = Finish(pass, name);
+    return outcome;
   }
 
   // SearchBytes for a regular file read a block at a time; nothing when the file is not one
@@ -217,11 +271,31 @@ private:
     return result;
   }
 
-  FileResult SearchText(const std::string& name, const std::u16string& text) {
+  // What one file's search has gathered so far, over its whole text or a window at a time.
+  struct TextPass {
+    TextPass(const std::string& name, bool color) : printer(name, color) {}
+    FindPrinter printer;
     FileResult result;
-    FindPrinter printer(name, color_);
-    TextPlacer placer(text);
     std::size_t count = 0;
+    std::size_t line = 1;    // the line the next part of the text begins on
+    bool searching = true;   // false once the rest of the text can change nothing printed
+    bool hold = false;       // the output waits for the file's end: its text may turn out other
+    std::optional<FindQueries::Stop> stop;
+  };
+
+  FileResult SearchText(const std::string& name, const std::u16string& text) {
+    TextPass pass(name, color_);
+    watchdog_.Start(worker_);
+    SearchPart(pass, text, true);
+    watchdog_.Stop(worker_);
+    return Finish(pass, name);
+  }
+
+  // Searches text, the file's whole text or the window of it from pass.line on; `last` says no
+  // text follows it.
+  void SearchPart(TextPass& pass, const std::u16string& text, bool last) {
+    FindPrinter& printer = pass.printer;
+    TextPlacer placer(text);
     LineBlock block;
     auto flushLines = [&] {
       if (block.spans.empty()) return;
@@ -229,11 +303,13 @@ private:
       block.spans.clear();
     };
     auto visit = [&](const FindHit& hit) {
-      result.matched = true;
-      ++count;
+      if (!last && hit.match.start >= text.size()) return false;  // the next window's to find
+      pass.result.matched = true;
+      ++pass.count;
       switch (o_.output) {
         case FindOptions::Quiet:
         case FindOptions::FilesWithMatches:
+          pass.searching = false;
           return false;  // one match tells all
         case FindOptions::Count:
           return true;
@@ -246,37 +322,47 @@ private:
               block.start = LineStartAt(text, hit.match.start);
               block.end = block.start;
               placer.MoveTo(block.start);
-              block.firstLine = placer.Line();
+              block.firstLine = pass.line - 1 + placer.Line();
             }
-            const std::size_t last = hit.match.end > hit.match.start ? hit.match.end - 1 : hit.match.start;
-            block.end = std::max(block.end, LineEndAt(text, last));
+            const std::size_t final = hit.match.end > hit.match.start ? hit.match.end - 1 : hit.match.start;
+            block.end = std::max(block.end, LineEndAt(text, final));
             block.spans.push_back(hit.match);
           } else {
             placer.MoveTo(hit.match.start);
-            if (o_.output == FindOptions::Json) printer.Json(text, hit, placer.Line(), placer.Column());
-            else printer.Match(text, hit, placer.Line(), placer.Column());
+            const std::size_t line = pass.line - 1 + placer.Line();
+            if (o_.output == FindOptions::Json) printer.Json(text, hit, line, placer.Column());
+            else printer.Match(text, hit, line, placer.Column());
           }
-          if (printer.Buffer().size() >= kFlushSize) output_.Write(index_, OrderedOutput::Out, printer.Buffer());
-          return !stopping_.load(std::memory_order_relaxed);
+          if (!pass.hold && printer.Buffer().size() >= kFlushSize)
+            output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+          if (stopping_.load(std::memory_order_relaxed)) pass.searching = false;
+          return pass.searching;
       }
       return true;
     };
-    watchdog_.Start(worker_);
-    const std::optional<FindQueries::Stop> stop = queries_.Search(text, visit);
-    watchdog_.Stop(worker_);
+    pass.stop = queries_.Search(text, visit);
+    if (pass.stop) pass.searching = false;
     flushLines();
-    if (stop && !stopping_.load()) {
-      output_.Write(index_, OrderedOutput::Out, printer.Buffer());
-      const std::string why = stop->code == qmregex::kRegInterrupted
+    if (!last) {
+      placer.MoveTo(text.size());
+      pass.line += placer.Line() - 1;
+    }
+  }
+
+  FileResult Finish(TextPass& pass, const std::string& name) {
+    FileResult& result = pass.result;
+    if (pass.stop && !stopping_.load()) {
+      output_.Write(index_, OrderedOutput::Out, pass.printer.Buffer());
+      const std::string why = pass.stop->code == qmregex::kRegInterrupted
                                   ? std::string("the time limit was reached")
-                                  : Utf16ToUtf8(qmregex::RegErrorMessage(stop->code));
-      Message(name + ": the search for '" + queries_.Source(stop->query) + "' stopped: " + why, false);
+                                  : Utf16ToUtf8(qmregex::RegErrorMessage(pass.stop->code));
+      Message(name + ": the search for '" + queries_.Source(pass.stop->query) + "' stopped: " + why, false);
       result.trouble = true;
       return result;
     }
-    if (o_.output == FindOptions::Count) printer.Count(count);
-    if (o_.output == FindOptions::FilesWithMatches && result.matched) printer.Name();
-    output_.Write(index_, OrderedOutput::Out, printer.Buffer());
+    if (o_.output == FindOptions::Count) pass.printer.Count(pass.count);
+    if (o_.output == FindOptions::FilesWithMatches && result.matched) pass.printer.Name();
+    output_.Write(index_, OrderedOutput::Out, pass.printer.Buffer());
     return result;
   }
 
@@ -296,6 +382,7 @@ private:
   bool color_;
   const std::atomic<bool>& stopping_;
   const std::u16string literal_;  // searched for in the bytes where it can be; else empty
+  const bool lineLocal_;          // the text may be searched a window of lines at a time
   std::size_t index_ = 0;
 };
 

@@ -59,16 +59,16 @@ void FindPrinter::Json(const std::u16string& text, const FindHit& hit, std::size
   if (jsonName_.empty()) AppendJsonString(jsonName_, Utf8ToUtf16(name_));
   buffer_ += "{\"file\":" + jsonName_;
   buffer_ += ",\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
-             ",\"start\":" + std::to_string(hit.match.start) + ",\"end\":" +
-             std::to_string(hit.match.end) + ",\"pattern\":" + std::to_string(hit.query) +
+             ",\"start\":" + std::to_string(offset_ + hit.match.start) + ",\"end\":" +
+             std::to_string(offset_ + hit.match.end) + ",\"pattern\":" + std::to_string(hit.query) +
              ",\"text\":";
   AppendJsonString(buffer_, slice(hit.match));
   buffer_ += ",\"groups\":[";
   for (std::size_t i = 0; i < hit.groups.size(); ++i) {
     const auto& [number, span] = hit.groups[i];
     if (i > 0) buffer_ += ',';
-    buffer_ += "{\"group\":" + std::to_string(number) + ",\"start\":" + std::to_string(span.start) +
-               ",\"end\":" + std::to_string(span.end) + ",\"text\":";
+    buffer_ += "{\"group\":" + std::to_string(number) + ",\"start\":" + std::to_string(offset_ + span.start) +
+               ",\"end\":" + std::to_string(offset_ + span.end) + ",\"text\":";
     AppendJsonString(buffer_, slice(span));
     buffer_ += '}';
   }

@@ -25,6 +25,9 @@ public:
   // starts, are the matches to highlight.
   void Lines(const std::u16string& text, std::size_t firstLine, std::size_t start, std::size_t end,
              const std::vector<FindSpan>& spans);
+  // Where the text given to the calls above begins in the file's whole text, when it is a
+  // window of it: JSON offsets count from the whole text's start.
+  void SetOffset(std::size_t offset) { offset_ = offset; }
   void Count(std::size_t count);
   void Name();
 
@@ -37,5 +40,6 @@ private:
   std::string name_;
   std::string jsonName_;  // the name as a JSON string, made once
   bool color_;
+  std::size_t offset_ = 0;
   std::string buffer_;
 };

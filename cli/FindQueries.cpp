@@ -98,3 +98,11 @@ std::optional<FindQueries::Stop> FindQueries::Search(
     if (int code = cursors[i].Stopped(); code != 0) return Stop{i, code};
   return std::nullopt;
 }
+
+bool FindQueries::LineLocal() const {
+  for (std::size_t i = 0; i < engines_.size(); ++i) {
+    if (engines_[i] ? engines_[i]->MatchMayHoldLineFeed() : plains_[i].find(u'\n') != std::u16string::npos)
+      return false;
+  }
+  return true;
+}

@@ -49,6 +49,9 @@ public:
   // The text searched for when there is one query and it is a plain text or a pattern that is
   // one literal; empty otherwise.
   std::u16string_view SoleLiteral() const;
+  // Whether no match of any query can hold a line feed: a text may then be searched a window
+  // of lines at a time (LineWindows.h).
+  bool LineLocal() const;
 
 private:
   std::vector<std::unique_ptr<CRegEngine>> engines_;  // null for a plain text

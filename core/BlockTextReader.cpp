@@ -43,12 +43,9 @@ std::size_t CompleteEnd(std::string_view bytes) {
 
 }  // namespace
 
-BlockRead ReadUtf8InBlocks(int fd, std::size_t sizeHint, BlockReadText& out, int* error, bool forcedUtf8,
+BlockRead StreamUtf8Blocks(int fd, const BlockTextSink& take, BlockReadInfo& info, int* error, bool forcedUtf8,
                            bool requireWellFormed, std::size_t block) {
-  out = BlockReadText{};
-  // Every unit takes at least one byte: the text is never longer than the file.
-  out.text.reserve(sizeHint);
-  AdviseHugePages(out.text.data(), sizeHint * sizeof(char16_t));
+  info = BlockReadInfo{};
   const std::unique_ptr<char[]> buffer(new char[block + 4]);
   std::u16string piece;  // one block's text, on its way into out.text
   char* const b = buffer.get();
@@ -77,9 +74,10 @@ BlockRead ReadUtf8InBlocks(int fd, std::size_t sizeHint, BlockReadText& out, int
     if (requireWellFormed && !IsWellFormedUtf8(ready)) return BlockRead::NotForMe;
     high = high || multiByte;
     escape = escape || ready.find('\x1B') != std::string_view::npos;
-    if (out.nulPosition == std::u16string::npos && ready.find('\0') != std::string_view::npos)
-      out.nulPosition = out.text.size() + piece.find(u'\0');
-    out.text += piece;
+    if (info.nulPosition == std::u16string::npos && ready.find('\0') != std::string_view::npos)
+      info.nulPosition = info.units + piece.find(u'\0');
+    info.units += piece.size();
+    if (!take(piece)) return BlockRead::Stopped;
     total += ready.size();
     if (atEnd) break;
     kept = filled - whole;
@@ -88,16 +86,13 @@ BlockRead ReadUtf8InBlocks(int fd, std::size_t sizeHint, BlockReadText& out, int
   // Pure ASCII is read through the code page, which maps it to itself, unless an escape makes
   // the detection take it for JIS; a file of fewer than 2 bytes has no encoding of its own.
   if ((!high && escape && !forcedUtf8) || total < 2) return BlockRead::NotForMe;
-  out.encoding = high || forcedUtf8 ? Utf8 : Ansi;
+  info.encoding = high || forcedUtf8 ? Utf8 : Ansi;
   return BlockRead::Done;
 }
 
-BlockRead ReadCodePageInBlocks(int fd, TextEncoding encoding, std::size_t sizeHint, BlockReadText& out,
+BlockRead StreamCodePageBlocks(int fd, TextEncoding encoding, const BlockTextSink& take, BlockReadInfo& info,
                                int* error, std::size_t block) {
-  out = BlockReadText{};
-  // Every unit takes at least one byte: the text is never longer than the file.
-  out.text.reserve(sizeHint);
-  AdviseHugePages(out.text.data(), sizeHint * sizeof(char16_t));
+  info = BlockReadInfo{};
   // No trail byte is this low: a byte below it always ends a character.
   const auto standsAlone = static_cast<unsigned char>(encoding == Euc ? 0x80 : 0x40);
   std::string window;  // what the last cut left over, then the block read after it
@@ -120,19 +115,62 @@ BlockRead ReadCodePageInBlocks(int fd, TextEncoding encoding, std::size_t sizeHi
       while (whole > 0 && static_cast<unsigned char>(window[whole - 1]) >= standsAlone) --whole;
     const std::string_view ready(window.data(), whole);
     const std::u16string piece = encoding == Euc ? DecodeEuc(ready) : AnsiDecode(ready);
-    if (out.nulPosition == std::u16string::npos)
-      if (const std::size_t nul = piece.find(u'\0'); nul != std::u16string::npos) out.nulPosition = out.text.size() + nul;
-    out.text += piece;
+    if (info.nulPosition == std::u16string::npos)
+      if (const std::size_t nul = piece.find(u'\0'); nul != std::u16string::npos) info.nulPosition = info.units + nul;
+    info.units += piece.size();
+    if (!take(piece)) return BlockRead::Stopped;
     total += whole;
     window.erase(0, whole);
     if (atEnd) break;
   }
   if (total < 2) return BlockRead::NotForMe;  // too short to have an encoding of its own
-  out.encoding = encoding;
+  info.encoding = encoding;
   return BlockRead::Done;
 }
 
-BlockRead ReadRegularFileInBlocks(int fd, BlockReadText& out, int* error, bool requireWellFormed) {
+namespace {
+
+// A sink gathering the pieces into out.text, which is made room for first: every unit takes at
+// least one byte, so the text is never longer than the file.
+BlockTextSink Gather(BlockReadText& out, std::size_t sizeHint) {
+  out = BlockReadText{};
+  out.text.reserve(sizeHint);
+  AdviseHugePages(out.text.data(), sizeHint * sizeof(char16_t));
+  return [&out](std::u16string_view piece) {
+    out.text += piece;
+    return true;
+  };
+}
+
+BlockRead Gathered(BlockRead read, const BlockReadInfo& info, BlockReadText& out) {
+  out.encoding = info.encoding;
+  out.nulPosition = info.nulPosition;
+  return read;
+}
+
+}  // namespace
+
+BlockRead ReadUtf8InBlocks(int fd, std::size_t sizeHint, BlockReadText& out, int* error, bool forcedUtf8,
+                           bool requireWellFormed, std::size_t block) {
+  BlockReadInfo info;
+  const BlockTextSink take = Gather(out, sizeHint);
+  return Gathered(StreamUtf8Blocks(fd, take, info, error, forcedUtf8, requireWellFormed, block), info, out);
+}
+
+BlockRead ReadCodePageInBlocks(int fd, TextEncoding encoding, std::size_t sizeHint, BlockReadText& out,
+                               int* error, std::size_t block) {
+  BlockReadInfo info;
+  const BlockTextSink take = Gather(out, sizeHint);
+  return Gathered(StreamCodePageBlocks(fd, encoding, take, info, error, block), info, out);
+}
+
+namespace {
+
+// The checks and the way back of the regular-file readers below: `read` is called with the
+// chosen encoding (Auto or Utf8 for the UTF-8 reader, else a code page) and the bytes left in
+// the file; the file is put back where it stood when it gives up or is stopped.
+template <class Read>
+BlockRead ReadRegular(int fd, bool requireWellFormed, int* error, Read read) {
   const TextEncoding forced = GetForcedOpenEncoding();
   const bool codePage = (forced == Ansi || forced == Euc) && !requireWellFormed;
   struct stat st {};
@@ -141,14 +179,30 @@ BlockRead ReadRegularFileInBlocks(int fd, BlockReadText& out, int* error, bool r
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   if (at < 0) return BlockRead::NotForMe;
   const std::size_t size = st.st_size > at ? static_cast<std::size_t>(st.st_size - at) : 0;
-  const BlockRead read = codePage ? ReadCodePageInBlocks(fd, forced, size, out, error)
-                                  : ReadUtf8InBlocks(fd, size, out, error, forced == Utf8, requireWellFormed);
-  if (read == BlockRead::NotForMe) {
-    out = BlockReadText{};
-    if (::lseek(fd, at, SEEK_SET) != at) {
-      if (error) *error = errno;
-      return BlockRead::Failed;
-    }
+  const BlockRead got = read(forced, size);
+  if ((got == BlockRead::NotForMe || got == BlockRead::Stopped) && ::lseek(fd, at, SEEK_SET) != at) {
+    if (error) *error = errno;
+    return BlockRead::Failed;
   }
+  return got;
+}
+
+}  // namespace
+
+BlockRead ReadRegularFileInBlocks(int fd, BlockReadText& out, int* error, bool requireWellFormed) {
+  const BlockRead read = ReadRegular(fd, requireWellFormed, error, [&](TextEncoding forced, std::size_t size) {
+    return forced == Ansi || forced == Euc ? ReadCodePageInBlocks(fd, forced, size, out, error)
+                                           : ReadUtf8InBlocks(fd, size, out, error, forced == Utf8, requireWellFormed);
+  });
+  if (read == BlockRead::NotForMe) out = BlockReadText{};
   return read;
+}
+
+BlockRead StreamRegularFileBlocks(int fd, const BlockTextSink& take, BlockReadInfo& info, int* error,
+                                  bool requireWellFormed, std::size_t block) {
+  return ReadRegular(fd, requireWellFormed, error, [&](TextEncoding forced, std::size_t) {
+    return forced == Ansi || forced == Euc
+               ? StreamCodePageBlocks(fd, forced, take, info, error, block)
+               : StreamUtf8Blocks(fd, take, info, error, forced == Utf8, requireWellFormed, block);
+  });
 }

@@ -9,7 +9,9 @@
 // up and the caller reads the file the usual way, from its start.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/TextEncoding.h"
 
@@ -23,6 +25,7 @@ enum class BlockRead {
   Done,        // out holds the text
   NotForMe,    // the file is other text: read it the usual way
   Failed,      // reading failed: *error holds the errno
+  Stopped,     // the sink asked to stop (the streaming readers below)
 };
 
 // Reads the open file `fd` from where it stands to its end. sizeHint, the file's size if known,
@@ -46,3 +49,24 @@ BlockRead ReadCodePageInBlocks(int fd, TextEncoding encoding, std::size_t sizeHi
 // with requireWellFormed). Otherwise, or when the file is not for it, NotForMe with the file
 // back where it stood.
 BlockRead ReadRegularFileInBlocks(int fd, BlockReadText& out, int* error, bool requireWellFormed);
+
+// The streaming forms of the readers above, for callers that use the text as it comes and keep
+// none of it: each block's text is handed to `take` (false stops the reading), and what the
+// whole-text forms put beside the text is in info. The verdict comes only at the end: pieces
+// handed over before NotForMe are not the file's text and must be thrown away.
+using BlockTextSink = std::function<bool(std::u16string_view piece)>;
+
+struct BlockReadInfo {
+  TextEncoding encoding = Auto;
+  std::size_t nulPosition = std::u16string::npos;
+  std::size_t units = 0;  // the length of the text handed over
+};
+
+BlockRead StreamUtf8Blocks(int fd, const BlockTextSink& take, BlockReadInfo& info, int* error,
+                           bool forcedUtf8 = false, bool requireWellFormed = false,
+                           std::size_t block = std::size_t{1} << 20);
+BlockRead StreamCodePageBlocks(int fd, TextEncoding encoding, const BlockTextSink& take, BlockReadInfo& info,
+                               int* error, std::size_t block = std::size_t{1} << 20);
+// ReadRegularFileInBlocks streamed; after NotForMe or Stopped the file is back where it stood.
+BlockRead StreamRegularFileBlocks(int fd, const BlockTextSink& take, BlockReadInfo& info, int* error,
+                                  bool requireWellFormed, std::size_t block = std::size_t{1} << 20);

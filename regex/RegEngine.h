@@ -75,6 +75,11 @@ public:
   // matches are then exactly that text's occurrences, and callers may search for them by other
   // means. Empty otherwise.
   std::u16string_view PureLiteral() const;
+  // Whether a match may hold a line feed (U+000A). When it cannot, no match crosses a line
+  // end, and a text searched in pieces cut after line feeds gives the same matches as the
+  // whole text: the line-start and word tests at a piece's start see what they would see
+  // after a line feed. Defined in RegLineFeed.cpp.
+  bool MatchMayHoldLineFeed() const;
 
   // ---- Matching ---------------------------------------------------------------------------
 

@@ -338,7 +338,8 @@ TEST_F(QmorphTest, ARunStaysTheOneToUndoUntilEveryFileIsRestored) {
 TEST_F(QmorphTest, ADamagedJournalEntryIsNamedAndUndoFails) {
   fs::path a = dir.Write("a.txt", "cat\n");
   fs::path b = dir.Write("b.txt", "cat\n");
-  ASSERT_EQ(Qmorph({"apply", "-p", "cat", "dog", "a.txt", "b.txt"}).status, 0);
+  // One worker: the entries are numbered in the order the files are written.
+  ASSERT_EQ(Qmorph({"apply", "-j", "1", "-p", "cat", "dog", "a.txt", "b.txt"}).status, 0);
   std::vector<fs::path> entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
   fs::resize_file(entries[1], fs::file_size(entries[1]) - 1);  // b.txt's original
@@ -584,7 +585,8 @@ TEST_F(QmorphTest, AFileReachedByTwoNamesIsRewrittenOnce) {
 
 // A file whose bytes and text do not fit in the memory the process may take is refused whole
 // (nothing half-written, nothing crashed), and a run of many files goes on past it. A search
-// for a plain word reads a file in blocks and needs no room for it at all.
+// for a plain word, or for a pattern that cannot match a line feed, reads a file in blocks and
+// needs no room for it at all.
 TEST_F(QmorphTest, AnInputTooBigForMemoryIsRefusedWithoutHarm) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory does not live within an address-space limit";
@@ -617,11 +619,17 @@ TEST_F(QmorphTest, AnInputTooBigForMemoryIsRefusedWithoutHarm) {
   EXPECT_EQ(convert.status, 1);
   EXPECT_TRUE(convert.out.empty());
 
-  ProcessResult pattern = limited({"find", "-c", "-e", "[wW][oO][rR]+[dD]", (folder / "big.txt").string(),
+  // A pattern that may match a line feed needs the whole text...
+  ProcessResult pattern = limited({"find", "-c", "-e", "[wW][oO][rR]+[dD]\\s*", (folder / "big.txt").string(),
                                    (folder / "small.txt").string()});
   EXPECT_EQ(pattern.status, 2);
   EXPECT_EQ(pattern.out, (folder / "small.txt").string() + ":1\n");
   EXPECT_NE(pattern.err.find("big.txt: too big to search in memory"), std::string::npos) << pattern.err;
+  // ...one that cannot is searched a window of lines at a time.
+  ProcessResult lines = limited({"find", "-c", "-e", "[wW][oO][rR]+[dD]", (folder / "big.txt").string(),
+                                 (folder / "small.txt").string()});
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(lines.out, (folder / "big.txt").string() + ":1048576\n" + (folder / "small.txt").string() + ":1\n");
 
   ProcessResult word = limited({"find", "-c", "-e", "word", (folder / "big.txt").string()});
   EXPECT_EQ(word.status, 0) << word.err;

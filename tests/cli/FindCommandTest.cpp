@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,61 @@ TEST_F(FindCommand, LongFilesKeepTheirLineNumbers) {
     ASSERT_EQ(row, f + ":" + std::to_string(n) + ":1:line " + std::to_string(n));
   }
   EXPECT_EQ(n, lines);
+}
+
+// A file whose matches cannot hold a line feed is searched a window of lines at a time as it is
+// read; standard input is searched whole. Both must print the same. In ASCII text the windows
+// are cut at the last line feed of each 64 KiB read, so the fixtures put line ends of each kind
+// there: an empty line, CR LF, a word running up to the cut and on after it, and a file that ends
+// at a cut.
+TEST_F(FindCommand, AFileSearchedInWindowsPrintsWhatTheWholeTextGives) {
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  auto lines = [](std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+      text += i % 7 == 0 ? "\n" : i % 5 == 0 ? "ab 12 cd and more words\r\n" : "line " + std::to_string(i) + " and more words aa\n";
+    text.resize(size);
+    return text;
+  };
+  // What comes just before and just after each block: the cut falls after the last "\n" before it.
+  auto place = [](std::string& text, std::size_t at, const std::string& before, const std::string& after) {
+    text.replace(at - before.size(), before.size() + after.size(), before + after);
+  };
+  std::string uneven = lines(3 * kBlock + 500);
+  place(uneven, kBlock, "end a\n", "\n\nx a");
+  place(uneven, 2 * kBlock, "word\r\n", "word 12\r\n");
+  place(uneven, 3 * kBlock, "aaaa\n", "aa");
+  uneven += "last a";  // no line end at the end
+  std::string even = lines(2 * kBlock);
+  place(even, kBlock, "\r\n", "a");
+  place(even, 2 * kBlock, "tail a\n", "");
+
+  const std::vector<std::vector<std::string>> searches = {
+      {"$"}, {"^$"}, {"a+$"}, {"^\\a+>"}, {"--json", "(a)(\\d)?"}, {"--lines", "^$"},
+      {"-c", "^"}, {"-e", "a$", "-e", "^\\d*"}, {"--plain", "b 1"},
+  };
+  for (const std::string* bytes : {&uneven, &even}) {
+    const std::string f = Write("windows.txt", *bytes);
+    for (const std::vector<std::string>& search : searches) {
+      std::vector<std::string> onFile = search, onInput = search;
+      onFile.push_back(f);
+      onInput.push_back("-");
+      const Outcome file = Find(onFile);
+      const Outcome input = Find(onInput, *bytes);
+      SCOPED_TRACE(testing::PrintToString(search));
+      ASSERT_EQ(file.status, input.status) << file.err;
+      ASSERT_FALSE(file.out.empty());
+      // The same lines but for the name.
+      std::string expected;
+      for (std::size_t at = 0, next; at < input.out.size(); at = next + 16) {
+        next = std::min(input.out.find("(standard input)", at), input.out.size());
+        expected.append(input.out, at, next - at);
+        if (next < input.out.size()) expected += f;
+      }
+      ASSERT_TRUE(file.out == expected) << "first difference at byte "
+                                        << std::mismatch(file.out.begin(), file.out.end(), expected.begin(), expected.end()).first - file.out.begin();
+    }
+  }
 }
 
 // A small tree: files in name order with their subfolders first, a binary file, one whose

@@ -150,3 +150,24 @@ TEST(BlockTextReader, AFileNotForItIsLeftWhereItStood) {
 }
 
 }  // namespace
+
+// The streaming reader hands over the text a block at a time; a sink that stops it leaves the
+// file where it stood, for the usual read from there.
+TEST(BlockTextReader, AStoppedStreamLeavesTheFileWhereItStood) {
+  BytesFile file("skip" + std::string(100, 'a') + "\xE7\x8C\xAB" + std::string(100, 'b'));
+  ASSERT_EQ(::lseek(file.fd(), 4, SEEK_SET), 4);
+  std::u16string seen;
+  BlockReadInfo info;
+  const BlockRead how = StreamRegularFileBlocks(
+      file.fd(), [&](std::u16string_view piece) { seen += piece; return seen.size() < 100; }, info, nullptr, false);
+  EXPECT_EQ(how, BlockRead::Stopped);
+  EXPECT_EQ(::lseek(file.fd(), 0, SEEK_CUR), 4);
+
+  seen.clear();
+  EXPECT_EQ(StreamRegularFileBlocks(file.fd(), [&](std::u16string_view piece) { seen += piece; return true; }, info,
+                                    nullptr, false),
+            BlockRead::Done);
+  EXPECT_EQ(seen, std::u16string(100, u'a') + u"\u732B" + std::u16string(100, u'b'));
+  EXPECT_EQ(info.units, seen.size());
+  EXPECT_EQ(info.encoding, Utf8);
+}

@@ -1,0 +1,76 @@
+// Whether a pattern's matches may hold a line feed: every node that takes text is looked at,
+// each with the rule the matcher applies to it (RegMatcher.cpp). A node not known here counts
+// as taking one, which only costs the callers a faster way to search.
+
+#include <string>
+#include <string_view>
+
+#include "regex/CharClass.h"
+#include "regex/RegEngine.h"
+
+using namespace qmregex;
+
+namespace {
+
+// The words node n takes up in the program: its header, then its string or value records.
+int NodeExtent(const Word* p, int n) {
+  switch (p[n]) {
+    case ANYOF:
+    case ANYBUT:
+    case EXACTLY:
+      return kHeaderWords + static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, n + kHeaderWords))) + 1;
+    case BRACE:
+    case LAZYBRACE:
+      return kBraceOperand;
+    default:
+      return kHeaderWords;
+  }
+}
+
+}  // namespace
+
+bool CRegEngine::MatchMayHoldLineFeed() const {
+  if (program_.empty()) return true;
+  const Word* p = program_.data();
+  const int size = static_cast<int>(program_.size());
+  for (int n = 1; n < size;) {
+    const unsigned op = p[n];
+    switch (op) {
+      case END: case BOL: case EOL: case BRANCH: case BACK: case NOTHING: case BOW: case EOW:
+      case OPEN: case CLOSE:
+        break;  // zero-width, or structure
+      case STAR:
+      case PLUS:
+      case BRACE:
+      case LAZYBRACE: {
+        // A repeated operand is run by the repetition's own loop, which stops at line ends
+        // for ".": OperandTakes follows that loop.
+        const int operand = n + NodeExtent(p, n);
+        if (OperandTakes(operand, u'\n')) return true;
+        n = operand + NodeExtent(p, operand);
+        continue;
+      }
+      case ANY:
+        return true;  // a lone "." takes any unit
+      case ANYOF:
+      case ANYBUT:
+        if (OperandTakes(n, u'\n')) return true;
+        break;
+      case EXACTLY:
+        if (std::u16string_view(StringAt(p, n + kHeaderWords)).find(u'\n') != std::u16string_view::npos) return true;
+        break;
+      case CLASS: {
+        const unsigned id = p[n + 2];
+        // A back-reference repeats text other nodes took, so it holds a line feed only if
+        // they can.
+        if (id > kClassBackRef && id <= kClassBackRef + 9) break;
+        if (ClassStepBits(id) == nullptr || OperandTakes(n, u'\n')) return true;
+        break;
+      }
+      default:
+        return true;
+    }
+    n += NodeExtent(p, n);
+  }
+  return false;
+}

@@ -1,0 +1,82 @@
+// Whether a pattern's matches may hold a line feed: the answer for each kind of node, and a
+// sweep that searches random texts from every position with random patterns said to hold
+// none, and checks that no match does.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "regex/RegEngine.h"
+#include "TestUtil.h"
+
+namespace {
+
+struct LineFeedCase {
+  const char* pattern;
+  bool mayHold;
+};
+
+TEST(LineFeedTest, EachKindOfNode) {
+  const LineFeedCase cases[] = {
+      {"abc", false},         {"a\\Nb", true},       {"\\n", true},        {"\\N", true},
+      {"\\r", false},         {".", true},           {".*", false},        {".+x", false},
+      {".{-1,40}", false},    {".{2,3}", false},     {"[^a]", true},       {"[^a\\N]*", false},
+      {"[a\\N]", true},       {"[ab]+", false},      {"\\s", true},        {"\\s+", true},
+      {"\\S*", false},        {"\\D", false},        {"\\d+", false},      {"\\n*", true},
+      {"^a$", false},         {"<ab>", false},       {"(a|b)\\1", false},  {"(a|.)c", true},
+      {"(a|\\n)+", true},     {"(ab)*c", false},     {"x(.)*y", true},     {"(.*)\\1", false},
+      {"データ|[0-9]+年", false},
+  };
+  for (const LineFeedCase& c : cases) {
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(U(c.pattern))) << c.pattern;
+    EXPECT_EQ(engine.MatchMayHoldLineFeed(), c.mayHold) << c.pattern;
+  }
+  CRegEngine refused;
+  ASSERT_FALSE(refused.Compile(u"(a"));
+  EXPECT_TRUE(refused.MatchMayHoldLineFeed()) << "no program: nothing can be said";
+}
+
+std::u16string RandomPattern(std::mt19937& rng) {
+  static const char16_t* const kAtoms[] = {u"a",   u"b",    u".",     u"\\N",   u"\\n",  u"\\s", u"\\S",
+                                           u"\\w", u"[^a]", u"[ab]",  u"[^b\\N]", u"^", u"$",   u"<",
+                                           u">",   u"\\r",  u"(a|b)", u"(a|.)", u"\\1", u"\\D"};
+  static const char16_t* const kRepeats[] = {u"", u"", u"", u"*", u"+", u"?", u"{1,3}", u"{-0,2}"};
+  std::u16string pattern;
+  const std::uint32_t atoms = 1 + rng() % 4;
+  for (std::uint32_t i = 0; i < atoms; ++i) {
+    const std::u16string atom = kAtoms[rng() % std::size(kAtoms)];
+    pattern += atom;
+    // A repetition only where it applies to a single item.
+    if (atom != u"^" && atom != u"$" && atom != u"<" && atom != u">" && atom != u"\\1")
+      pattern += kRepeats[rng() % std::size(kRepeats)];
+  }
+  if (rng() % 3 == 0) pattern = u"(" + pattern + u")";
+  return pattern;
+}
+
+TEST(LineFeedTest, NoMatchHoldsALineFeedWhenNoneMay) {
+  std::mt19937 rng(20261217u);
+  static const char16_t kUnits[] = {u'a', u'b', u' ', u'\n', u'\r'};
+  int lineFeedFree = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::u16string pattern = RandomPattern(rng);
+    CRegEngine engine;
+    if (!engine.Compile(pattern) || engine.MatchMayHoldLineFeed()) continue;
+    ++lineFeedFree;
+    std::u16string text;
+    for (int k = 0; k < 24; ++k) text += kUnits[rng() % std::size(kUnits)];
+    engine.SetMatchBase(text.c_str());
+    for (std::size_t start = 0; start <= text.size(); ++start) {
+      if (!engine.Exec(text.c_str() + start)) continue;
+      const std::u16string_view match(engine.GroupStart(0), static_cast<std::size_t>(engine.GroupEnd(0) - engine.GroupStart(0)));
+      ASSERT_EQ(match.find(u'\n'), std::u16string_view::npos)
+          << N(pattern) << " on " << N(text) << " from " << start;
+    }
+  }
+  // The generator must give both kinds, or the sweep checks little.
+  EXPECT_GT(lineFeedFree, 500);
+}
+
+}  // namespace

@@ -726,10 +726,11 @@ const char16_t* RegMatcher::NextCandidate(const char16_t* p, const LiteralPrefix
     return *p == 0 ? nullptr : p;
   }
   if (e_.regstart_ != 0) return NextWithFirst(p);
+  if (lead != nullptr) return lead->Find(p);
   if (units.bits.empty()) return p;
   // No match can start at a unit outside the set; the end is still tried (a pattern with a
   // first-unit set cannot match there, but the attempt costs nothing).
-  return lead != nullptr ? lead->Find(p) : FindUnitInSetOrNul(p, units);
+  return FindUnitInSetOrNul(p, units);
 }
 
 RegMatcher::Outcome RegMatcher::Forward() {

@@ -340,7 +340,11 @@ bool RegMatcher::IsBackRef(int operand) const {
 std::int64_t RegMatcher::ReachHint(int operand, const char16_t* start, std::int64_t k,
                                    std::int64_t max, char16_t hint) {
   const std::int64_t from = k;
-  if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
+  if (prog_[operand] == ANY) {  // the run ends at a line end: one scan finds both stops
+    const char16_t* stop = FindUnitOrLineEndWithin(start + k, hint, static_cast<std::size_t>(max - k));
+    if (stop == nullptr || *stop != hint) return -1;
+    k = stop - start;
+  } else if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
     for (;; ++k) {
       const char16_t c = start[k];
       if (c == hint) break;

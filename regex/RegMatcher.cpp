@@ -182,28 +182,36 @@ bool RegMatcher::ClassStep(unsigned id) {
 std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength, std::int64_t limit) {
   unitLength = 1;
   const char16_t* p = pos_;
-  auto more = [&] { return p - pos_ < limit; };
+  // The end of the run of units takes() accepts. A limit as large as a count can be needs no
+  // test per unit: the caller caps the count itself, and the NUL ends every run in time.
+  auto run = [&](auto takes) {
+    if (limit >= 0x7FFFFFFF) {
+      while (takes(*p)) ++p;
+    } else {
+      while (p - pos_ < limit && takes(*p)) ++p;
+    }
+  };
   const unsigned op = prog_[operand];
   switch (op) {
     case ANY:
-      while (more() && *p != 0 && *p != u'\r' && *p != u'\n') ++p;
+      run([](char16_t c) { return c != 0 && c != u'\r' && c != u'\n'; });
       break;
     case ANYOF:
     case ANYBUT: {
       const auto& set = e_.classSets_[static_cast<std::size_t>(e_.classSetOfNode_[static_cast<std::size_t>(operand)])];
       const bool want = op == ANYOF;
-      while (more() && *p != 0 && set.Contains(*p) == want) ++p;
+      run([&set, want](char16_t c) { return c != 0 && set.Contains(c) == want; });
       break;
     }
     case EXACTLY: {
-      const char16_t c = prog_[operand + kHeaderWords];
-      while (more() && *p == c && c != 0) ++p;
+      const char16_t unit = prog_[operand + kHeaderWords];
+      run([unit](char16_t c) { return c == unit && unit != 0; });
       break;
     }
     case CLASS: {
       const unsigned id = prog_[operand + 2];
       if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
-        while (more() && ((bits[*p >> 6] >> (*p & 63)) & 1) != 0) ++p;  // NUL is in no set
+        run([bits](char16_t c) { return ((bits[c >> 6] >> (c & 63)) & 1) != 0; });  // not NUL
         break;
       }
       if (id > kClassBackRef && id <= kClassBackRef + 9) {
@@ -722,8 +730,9 @@ const char16_t* RegMatcher::NextWithFirst(const char16_t* p) const {
 
 // NextCandidate - the first position at or after p where the search hints allow a match to
 // begin (the line and run hints aside, which Forward applies itself); null when none is left.
-const char16_t* RegMatcher::NextCandidate(const char16_t* p, const LiteralPrefixScan* literals,
-                                          const FixedLead* lead) const {
+// Forced inline: the search calls it once per candidate, and the unit-set scan is its loop.
+__attribute__((always_inline)) inline const char16_t* RegMatcher::NextCandidate(
+    const char16_t* p, const LiteralPrefixScan* literals, const FixedLead* lead) const {
   const UnitSet& units = e_.firstUnits_;
   if (literals != nullptr) {
     p = literals->Find(p);

@@ -43,6 +43,7 @@
 #include "cli/QuotedName.h"
 #include "batch/UnifiedDiff.h"
 #include "cli/Watchdog.h"
+#include "cli/WindowedFilter.h"
 #include "core/GroupedFileWriter.h"
 #include "core/TextDecoder.h"
 #include "core/TextRoundTrip.h"
@@ -181,7 +182,24 @@ bool Preflight(Context& c, std::string& error) {
   return true;
 }
 
+// The filter a window of lines at a time, when standard input and the steps are for it.
+std::optional<int> RunFilterInWindows(const Context& c) {
+  if (c.options.diff) return std::nullopt;  // the diff needs both texts whole
+  Watchdog watchdog(1, c.options.timeoutSeconds);
+  c.lists->Engine().SetCancelFlag(&watchdog.Flag(0));
+  watchdog.Start(0);
+  const WindowedOutput out = FilterInWindows(*c.lists, c.choice);
+  watchdog.Stop(0);
+  c.lists->Engine().SetCancelFlag(nullptr);
+  if (!out.handled) return std::nullopt;
+  if (!out.failure.empty()) return Fail(out.failure);
+  if (!c.options.dryRun) std::fwrite(out.bytes.data(), 1, out.bytes.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write standard output");
+  return 0;
+}
+
 int RunFilter(const Context& c) {
+  if (std::optional<int> status = RunFilterInWindows(c)) return *status;
   InputText in;
   if (int err = ReadInputText("-", in, true); err != 0)
     return Fail(std::string("cannot read standard input: ") + std::strerror(err));

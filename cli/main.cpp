@@ -1,6 +1,8 @@
 // qmorph: the command-line side of Quillmorph. It runs the editor's encodings, engine and
 // replace lists on files or on a pipe.
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,12 @@ int CloseOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Texts worked on a window at a time take and give back buffers of the same few sizes, window
+  // after window. Kept by the allocator instead of handed back to the system, they are used
+  // again while still in the cache; fresh pages cost more than the work done in them. Whole
+  // texts, far bigger, still come from and go back to the system.
+  ::mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   enum Id { kHelp, kVersion };
   static constexpr CliOption kOptions[] = {
       {"help", 'h', CliOption::None, kHelp},

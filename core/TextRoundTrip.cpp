@@ -41,6 +41,7 @@ bool IsWellFormedUtf8(std::string_view bytes) {
       if (_mm_movemask_epi8(any) != 0) break;
       i += 64;
     }
+    if (i == n) break;  // the stretch ran to the end: there is no byte at i
     if (n - i >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); (high & 1) == 0) {

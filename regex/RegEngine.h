@@ -80,6 +80,9 @@ public:
   // whole text: the line-start and word tests at a piece's start see what they would see
   // after a line feed. Defined in RegLineFeed.cpp.
   bool MatchMayHoldLineFeed() const;
+  // Whether a match may be the empty string (true too where the walk of the program cannot
+  // tell). Defined in RegWindowChecks.cpp, as is the next.
+  bool MatchMayBeEmpty() const;
 
   // ---- Matching ---------------------------------------------------------------------------
 
@@ -133,6 +136,9 @@ public:
   bool CompileTemplate(const char16_t* tmpl);
   bool CompileTemplate(const std::u16string& tmpl) { return CompileTemplate(tmpl.c_str()); }
   bool HasTemplate() const { return !template_.empty(); }
+  // Whether the template's expansion of a match depends on that match alone and changes nothing
+  // beside it: no counter, no line-joining mark. False without a template.
+  bool TemplateStandsAlone() const;
 
   // The expansion of the sequence at node (a word index into the template program; 1 is the
   // whole template) for the current match. Node 0, or an index where no node starts, gives

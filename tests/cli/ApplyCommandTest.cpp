@@ -583,6 +583,69 @@ TEST_F(QmorphTest, AFileReachedByTwoNamesIsRewrittenOnce) {
 
 }  // namespace
 
+// Standard input that is a regular file of UTF-8 or ASCII text is rewritten a window of lines at
+// a time when every rule is for it; a pipe is read whole. Both must give the same bytes, status
+// and messages. In ASCII text the windows are cut at the last line feed before the last byte of
+// each 256 KiB read, so the fixtures put line ends of each kind there: an empty line, CR LF,
+// blanks at a line end, a number running up to the cut, and a file that ends at a cut.
+TEST_F(QmorphTest, TheFilterGivesTheSameForAFileAsForAPipe) {
+  constexpr std::size_t kBlock = std::size_t{256} << 10;
+  auto lines = [](std::size_t size, bool japanese) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+      text += i % 7 == 0 ? "\n"
+              : i % 5 == 0 ? "ab 12 cd \t\r\n"
+                           : (japanese && i % 3 == 0 ? "\xE8\xA1\x8C " : "line ") + std::to_string(i) + " ab  \n";
+    text.resize(size);
+    return text;
+  };
+  auto place = [](std::string& text, std::size_t at, const std::string& before, const std::string& after) {
+    text.replace(at - before.size(), before.size() + after.size(), before + after);
+  };
+  std::string japanese = lines(3 * kBlock + 500, true);
+  place(japanese, kBlock - 1, "end ab \n", "\n\nx ab");
+  place(japanese, 2 * kBlock - 1, "12\r\n", "34 word\r\n");
+  place(japanese, 3 * kBlock - 1, "ab\t\n", "ab");
+  japanese += "last ab ";
+  std::string ascii = lines(2 * kBlock, false);
+  place(ascii, kBlock - 1, "\r\n", "ab");
+  place(ascii, 2 * kBlock, "tail ab\n", "");
+  std::string late = japanese;  // not UTF-8 after all, far into the file
+  late.replace(late.size() - 100, 2, "\x81\x40");
+  std::string nul = japanese;
+  nul[nul.size() - 50] = '\0';
+
+  dir.Write("rules.txt", "'(\\d+) ' '<\\1> '\n\"b \" \"B\"\n");
+  const std::vector<std::vector<std::string>> choices = {
+      {"-e", "[ \t]+$", ""},
+      {"-e", "(\\d+)", "[\\1]", "-e", "ab", "\xE8\xA1\x8C", "-p", "12", "twelve"},
+      {"-e", "a", "\\n", "-e", "^b", "B"},           // a line feed written, then a rule after it
+      {"--regex-list-file", "rules.txt"},
+      {"-e", "ab", "\\C{1}"},                          // a counter: whole
+      {"-e", "$", "E"},                                 // empty matches: whole
+      {"-e", "b.", "_"},                                // "." may take a line feed: whole
+  };
+  const fs::path input = dir.path() / "input.txt";
+  for (const std::string* text : {&japanese, &ascii, &late, &nul}) {
+    std::ofstream(input, std::ios::binary) << *text;
+    for (const std::vector<std::string>& choice : choices) {
+      std::vector<std::string> args = {"apply"};
+      args.insert(args.end(), choice.begin(), choice.end());
+      auto run = [&](const char* shell) {
+        std::vector<std::string> line = {"-c", shell, QMORPH_PATH};
+        line.insert(line.end(), args.begin(), args.end());
+        return RunProcess("/bin/sh", line, {}, Env(), dir.path());
+      };
+      const ProcessResult file = run("exec \"$0\" \"$@\" < input.txt");
+      const ProcessResult pipe = run("cat input.txt | \"$0\" \"$@\"");
+      SCOPED_TRACE(testing::PrintToString(choice) + " on text " + std::to_string(text == &japanese ? 0 : text == &ascii ? 1 : text == &late ? 2 : 3));
+      EXPECT_EQ(file.status, pipe.status);
+      EXPECT_EQ(file.err, pipe.err);
+      EXPECT_TRUE(file.out == pipe.out) << file.out.size() << " bytes against " << pipe.out.size();
+    }
+  }
+}
+
 // A file whose bytes and text do not fit in the memory the process may take is refused whole
 // (nothing half-written, nothing crashed), and a run of many files goes on past it. A search
 // for a plain word, or for a pattern that cannot match a line feed, reads a file in blocks and

@@ -317,9 +317,9 @@ TEST_F(FindCommand, LongFilesKeepTheirLineNumbers) {
 
 // A file whose matches cannot hold a line feed is searched a window of lines at a time as it is
 // read; standard input is searched whole. Both must print the same. In ASCII text the windows
-// are cut at the last line feed of each 64 KiB read, so the fixtures put line ends of each kind
-// there: an empty line, CR LF, a word running up to the cut and on after it, and a file that ends
-// at a cut.
+// are cut at the last line feed before the last byte of each 64 KiB read, so the fixtures put
+// line ends of each kind there: an empty line, CR LF, a word running up to the cut and on after
+// it, and a file that ends at a cut.
 TEST_F(FindCommand, AFileSearchedInWindowsPrintsWhatTheWholeTextGives) {
   constexpr std::size_t kBlock = std::size_t{64} << 10;
   auto lines = [](std::size_t size) {
@@ -329,17 +329,17 @@ TEST_F(FindCommand, AFileSearchedInWindowsPrintsWhatTheWholeTextGives) {
     text.resize(size);
     return text;
   };
-  // What comes just before and just after each block: the cut falls after the last "\n" before it.
+  // What comes just before and just after `at`.
   auto place = [](std::string& text, std::size_t at, const std::string& before, const std::string& after) {
     text.replace(at - before.size(), before.size() + after.size(), before + after);
   };
   std::string uneven = lines(3 * kBlock + 500);
-  place(uneven, kBlock, "end a\n", "\n\nx a");
-  place(uneven, 2 * kBlock, "word\r\n", "word 12\r\n");
-  place(uneven, 3 * kBlock, "aaaa\n", "aa");
+  place(uneven, kBlock - 1, "end a\n", "\n\nx a");
+  place(uneven, 2 * kBlock - 1, "word\r\n", "word 12\r\n");
+  place(uneven, 3 * kBlock - 1, "aaaa\n", "aa");
   uneven += "last a";  // no line end at the end
   std::string even = lines(2 * kBlock);
-  place(even, kBlock, "\r\n", "a");
+  place(even, kBlock - 1, "\r\n", "a");
   place(even, 2 * kBlock, "tail a\n", "");
 
   const std::vector<std::vector<std::string>> searches = {

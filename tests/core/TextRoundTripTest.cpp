@@ -1,7 +1,10 @@
 #include "core/TextRoundTrip.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +116,31 @@ TEST(TextRoundTrip, WellFormedUtf8AgreesWithTheTableOnRandomBytes) {
     }
     ASSERT_EQ(IsWellFormedUtf8(bytes), WellFormedByTheTable(bytes)) << testing::PrintToString(bytes);
   }
+}
+
+// The bytes are read where they lie, in the caller's buffer: nothing past their end may be read,
+// nor change the answer. They end at a page that cannot be read; ASCII stretches of every length
+// around the sixty-four-byte step end there, alone or after Japanese text.
+TEST(TextRoundTrip, WellFormedUtf8ReadsNothingPastTheBytes) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
+  char* const end = static_cast<char*>(map) + page;
+  for (const std::string lead : {"", "\xE7\x8C\xAB"}) {
+    for (std::size_t ascii = 0; ascii <= 200; ++ascii) {
+      const std::string bytes = lead + std::string(ascii, 'a');
+      std::memcpy(end - bytes.size(), bytes.data(), bytes.size());
+      EXPECT_TRUE(IsWellFormedUtf8(std::string_view(end - bytes.size(), bytes.size()))) << ascii;
+    }
+  }
+  // A byte just past the end that would spoil a sequence is not looked at either.
+  const std::string bytes(64, 'a');
+  char* const start = static_cast<char*>(map);
+  std::memcpy(start, bytes.data(), bytes.size());
+  start[bytes.size()] = '\x80';
+  EXPECT_TRUE(IsWellFormedUtf8(std::string_view(start, bytes.size())));
+  ::munmap(map, 2 * page);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Whether a pattern's matches may hold a line feed: the answer for each kind of node, and a
-// sweep that searches random texts from every position with random patterns said to hold
-// none, and checks that no match does.
+// What a rewrite a window of lines at a time asks of a rule: whether its matches may hold a line
+// feed, whether they may be empty, and whether its template stands alone. The answer for each
+// kind of node, and sweeps that search random texts from every position with random patterns
+// said to hold no line feed, or never to be empty, and check that no match does.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,53 @@ TEST(LineFeedTest, NoMatchHoldsALineFeedWhenNoneMay) {
   }
   // The generator must give both kinds, or the sweep checks little.
   EXPECT_GT(lineFeedFree, 500);
+}
+
+TEST(LineFeedTest, WhetherAMatchMayBeEmpty) {
+  const LineFeedCase cases[] = {
+      {"a", false},       {"a*", true},        {"a+", false},      {"a?", true},      {"^", true},
+      {"$", true},        {"<a", false},       {"(a|b)", false},   {"(a|)", true},    {"a{0,2}", true},
+      {"a{1,2}", false},  {".{-1,40}", false}, {"(a)\\1", false}, {"()\\1", true},   {"(a*)\\1+", true},
+      {"[ \t]+$", false}, {"x*y", false},      {"(ab)*", true},    {"(ab)+", false},  {"\\s", false},
+  };
+  for (const LineFeedCase& c : cases) {
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(U(c.pattern))) << c.pattern;
+    EXPECT_EQ(engine.MatchMayBeEmpty(), c.mayHold) << c.pattern;
+  }
+}
+
+TEST(LineFeedTest, NoMatchIsEmptyWhenNoneMay) {
+  std::mt19937 rng(17u);
+  static const char16_t kUnits[] = {u'a', u'b', u' ', u'\n', u'\r'};
+  int neverEmpty = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::u16string pattern = RandomPattern(rng);
+    CRegEngine engine;
+    if (!engine.Compile(pattern) || engine.MatchMayBeEmpty()) continue;
+    ++neverEmpty;
+    std::u16string text;
+    for (int k = 0; k < 24; ++k) text += kUnits[rng() % std::size(kUnits)];
+    engine.SetMatchBase(text.c_str());
+    for (std::size_t start = 0; start <= text.size(); ++start) {
+      if (!engine.Exec(text.c_str() + start)) continue;
+      ASSERT_NE(engine.GroupStart(0), engine.GroupEnd(0)) << N(pattern) << " on " << N(text) << " from " << start;
+    }
+  }
+  EXPECT_GT(neverEmpty, 500);
+}
+
+TEST(LineFeedTest, WhetherATemplateStandsAlone) {
+  const LineFeedCase cases[] = {
+      {"x", true},  {"\\0-\\1", true}, {"", true}, {"\\C{1}", false}, {"a\\C{5,%03d}", false},
+      {"\\b", false}, {"\\d", false}, {"\\U\\1\\E", true},
+  };
+  for (const LineFeedCase& c : cases) {
+    CRegEngine engine;
+    ASSERT_TRUE(engine.CompileTemplate(U(c.pattern))) << c.pattern;
+    EXPECT_EQ(engine.TemplateStandsAlone(), c.mayHold) << c.pattern;
+  }
+  EXPECT_FALSE(CRegEngine().TemplateStandsAlone()) << "no template";
 }
 
 }  // namespace

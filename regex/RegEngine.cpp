@@ -43,12 +43,14 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   program_.clear();
   classSets_.clear();
   classSetOfNode_.clear();
+  runBits_.clear();
   regstart_ = 0;
   regmust_ = 0;
   regmlen_ = 0;
   groupCount_ = 0;
   firstUnits_.bits.clear();
   literalPrefixes_.Clear();
+  fixedLead_.Clear();
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
@@ -99,6 +101,9 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   }
   FindRunLiteral();
   FindLiteralAlternatives();
+  // A pattern of literals alone is compared at once: a lead would only test it twice.
+  if (literalAlternatives_.empty()) fixedLead_.Build(program_.data());
+  if (!fixedLead_.Useful()) fixedLead_.Clear();
   return true;
 }
 
@@ -188,7 +193,7 @@ bool CRegEngine::OperandTakes(int operand, char16_t c) const {
     }
     case EXACTLY: return c == p[operand + kHeaderWords];
     case CLASS: {
-      const std::uint64_t* bits = ClassStepBits(p[operand + 2]);
+      const std::uint64_t* bits = runBits_[static_cast<std::size_t>(operand)];
       return bits != nullptr && ((bits[c >> 6] >> (c & 63)) & 1) != 0;
     }
     default: return false;
@@ -237,6 +242,7 @@ void CRegEngine::BuildClassSets() {
   const Word* p = program_.data();
   const int size = static_cast<int>(program_.size());
   classSetOfNode_.assign(program_.size(), -1);
+  runBits_.assign(program_.size(), nullptr);
   // Nodes are found by walking the program word by word from node to node: each node's
   // extent is its header plus its operand string (ANYOF, ANYBUT, EXACTLY) or value records.
   for (int n = 1; n < size;) {
@@ -265,6 +271,10 @@ void CRegEngine::BuildClassSets() {
       extent += 2 * kValueWords;
     } else if (op == CLASS && p[n + 2] > kClassBackRef) {
       hasBackRefs_ = true;
+    } else if (op == CLASS) {
+      runBits_[static_cast<std::size_t>(n)] = ClassStepBits(p[n + 2]);
+    } else if (op == ANY) {
+      runBits_[static_cast<std::size_t>(n)] = ClassStepBits(kClassLineEnd + kClassNegate);
     }
     n += extent;
   }

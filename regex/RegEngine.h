@@ -40,6 +40,7 @@
 #include "regex/LiteralPrefixScan.h"
 #include "regex/LookupTable.h"
 #include "regex/RegError.h"
+#include "regex/RegFixedLead.h"
 #include "regex/RegProgram.h"
 #include "regex/UnitScan.h"
 
@@ -253,6 +254,7 @@ private:
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
   qmregex::LiteralPrefixScan literalPrefixes_;  // literals a match begins with; empty: none
+  qmregex::FixedLead fixedLead_;          // the first units of every match; empty: unknown
   bool literalPrefilter_ = true;
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
@@ -278,4 +280,8 @@ private:
   };
   std::vector<ClassSet> classSets_;           // one per ANYOF/ANYBUT node
   std::vector<std::int32_t> classSetOfNode_;  // node word index -> classSets_ index, or -1
+  // Node word index -> the map of the units one repetition of the node takes (ClassStepBits),
+  // for ANY and the one-unit classes; null for every other node. A single ANY also takes a
+  // line end, and a single \n a CR LF pair: the map holds what a repetition counts.
+  std::vector<const std::uint64_t*> runBits_;
 };

@@ -57,12 +57,10 @@ FirstNodeVerdict Visit(const Word* p, int n, UnitSet& set) {
     case PLUS:
     case BRACE:
     case LAZYBRACE: {
-      const bool counted = op == BRACE || op == LAZYBRACE;
-      const int operand = n + (counted ? kBraceOperand : kHeaderWords);
-      if (!AddSimple(p, operand, set)) return FirstNodeVerdict::kGiveUp;
-      const std::int32_t min = op == PLUS ? 1 : counted ? ValueAt(p, n + kHeaderWords) : 0;
+      const RepetitionCounts rep = RepetitionAt(p, n);
+      if (!AddSimple(p, rep.operand, set)) return FirstNodeVerdict::kGiveUp;
       // With no minimum the operand may be skipped: what follows can start too.
-      return min >= 1 ? FirstNodeVerdict::kTaken : FirstNodeVerdict::kPassOver;
+      return rep.min >= 1 ? FirstNodeVerdict::kTaken : FirstNodeVerdict::kPassOver;
     }
     default:  // ANY, or anything unexpected
       return FirstNodeVerdict::kGiveUp;

@@ -175,33 +175,43 @@ bool RegMatcher::ClassStep(unsigned id) {
   return true;
 }
 
-// RepeatCount - how many times in a row the simple operand matches from the position,
-// without moving it. unitLength is the units one repetition takes (a back-reference's
-// text length; 1 otherwise).
-std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
+// RepeatCount - how many times in a row, up to limit, the simple operand matches from the
+// position, without moving it. unitLength is the units one repetition takes (a
+// back-reference's text length; 1 otherwise). Counting stops at the limit because a run can
+// be as long as the text while the repetition wants a few dozen units of it.
+std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength, std::int64_t limit) {
   unitLength = 1;
   const char16_t* p = pos_;
+  // The end of the run of units takes() accepts. A limit as large as a count can be needs no
+  // test per unit: the caller caps the count itself, and the NUL ends every run in time.
+  auto run = [&](auto takes) {
+    if (limit >= 0x7FFFFFFF) {
+      while (takes(*p)) ++p;
+    } else {
+      while (p - pos_ < limit && takes(*p)) ++p;
+    }
+  };
   const unsigned op = prog_[operand];
   switch (op) {
     case ANY:
-      while (*p != 0 && *p != u'\r' && *p != u'\n') ++p;
+      run([](char16_t c) { return c != 0 && c != u'\r' && c != u'\n'; });
       break;
     case ANYOF:
     case ANYBUT: {
       const auto& set = e_.classSets_[static_cast<std::size_t>(e_.classSetOfNode_[static_cast<std::size_t>(operand)])];
       const bool want = op == ANYOF;
-      while (*p != 0 && set.Contains(*p) == want) ++p;
+      run([&set, want](char16_t c) { return c != 0 && set.Contains(c) == want; });
       break;
     }
     case EXACTLY: {
-      const char16_t c = prog_[operand + kHeaderWords];
-      while (*p == c && c != 0) ++p;
+      const char16_t unit = prog_[operand + kHeaderWords];
+      run([unit](char16_t c) { return c == unit && unit != 0; });
       break;
     }
     case CLASS: {
       const unsigned id = prog_[operand + 2];
-      if (const std::uint64_t* bits = ClassStepBits(id); bits != nullptr) {
-        while (((bits[*p >> 6] >> (*p & 63)) & 1) != 0) ++p;  // NUL is in no step set
+      if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
+        run([bits](char16_t c) { return ((bits[c >> 6] >> (c & 63)) & 1) != 0; });  // not NUL
         break;
       }
       if (id > kClassBackRef && id <= kClassBackRef + 9) {
@@ -213,7 +223,7 @@ std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
         }
         unitLength = static_cast<int>(std::min<std::size_t>(length, 0x7FFFFFFF));
         std::int64_t count = 0;
-        for (;;) {
+        while (count < limit) {
           std::size_t i = 0;
           while (i < length && p[i] == text[i]) ++i;
           if (i < length) break;
@@ -223,24 +233,9 @@ std::int64_t RegMatcher::RepeatCount(int operand, int& unitLength) {
         countdown_ -= (p - pos_) >> 5;
         return count;
       }
-      switch (id) {
-        case kClassLineEnd: while (*p == u'\r' || *p == u'\n') ++p; break;
-        case kClassLf: while (*p == u'\n') ++p; break;
-        case kClassCr: while (*p == u'\r') ++p; break;
-        case kClassLineEnd + kClassNegate:
-          while (*p != 0 && *p != u'\r' && *p != u'\n') ++p;
-          break;
-        case kClassLf + kClassNegate: while (*p != 0 && *p != u'\n') ++p; break;
-        case kClassCr + kClassNegate: while (*p != 0 && *p != u'\r') ++p; break;
-        default:
-          if (id > kClassNegate * 2) {
-            while (*p != 0 && *p != u'\r' && *p != u'\n' && ClassMatches(*p, id)) ++p;
-          } else {
-            while (*p != 0 && ClassMatches(*p, id)) ++p;
-          }
-          break;
-      }
-      break;
+      // Every one-unit class has a step map; an id without one comes from a damaged program.
+      internalError_ = kRegRepeatInternal;
+      return 0;
     }
     default:
       internalError_ = kRegRepeatInternal;
@@ -269,9 +264,12 @@ void RegMatcher::CoverLeadRun(const char16_t* start, const char16_t* end) {
   }
 }
 
-// StartRepeat - a STAR, PLUS, BRACE or LAZYBRACE node: counts the operand's run once, then
-// tries the counts in order (greedy from the longest, lazy from the shortest), skipping
-// counts where the literal that follows cannot start.
+// StartRepeat - a STAR, PLUS, BRACE or LAZYBRACE node: tries the counts in order (greedy from
+// the longest, lazy from the shortest), skipping counts where the literal that follows cannot
+// start. A greedy repetition counts the operand's run once, up to its maximum. A lazy one of a
+// one-unit operand reads no further than the count it tries, and a later try takes one more
+// unit (ResumeRepeat): before a literal that is near, it costs the units up to the literal,
+// not the whole run.
 RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
   const unsigned op = prog_[node];
   std::int64_t min = op == PLUS ? 1 : 0;
@@ -286,14 +284,28 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     internalError_ = kRegCorruptedPointers;
     return Step::kFail;
   }
-  int unit = 1;
-  std::int64_t n = RepeatCount(operand, unit);
-  if (unit == 0) n = min;  // an empty back-reference: every count ends where it started
-  const std::int64_t top = std::min(n, max);
-  if (min < 0 || top < min) return Step::kFail;
+  if (min < 0 || max < min) return Step::kFail;
   const char16_t hint = prog_[next] == EXACTLY ? prog_[next + kHeaderWords] : char16_t{0};
   const char16_t* start = pos_;
   const bool lazy = op == LAZYBRACE;
+  int unit = 1;
+  // The leading run of the pattern is counted whole: CoverLeadRun needs its end.
+  if (lazy && !IsBackRef(operand) && !(e_.leadingRun_ && node == e_.leadNode_)) {
+    if (RepeatCount(operand, unit, min) < min) return Step::kFail;
+    const std::int64_t k = hint != 0 ? ReachHint(operand, start, min, max, hint) : min;
+    if (k < 0) return Step::kFail;
+    // Units before k are all taken, so start[k] is inside the subject.
+    if (k != max && prog_[next] != END && Takes(operand, start[k]) &&
+        !PushRepeat(start, k, max, Tag(kRepeatUp, node))) {
+      return Step::kAbort;
+    }
+    pos_ = start + k;
+    return Step::kContinue;
+  }
+  std::int64_t n = RepeatCount(operand, unit, max);
+  if (unit == 0) n = min;  // an empty back-reference: every count ends where it started
+  const std::int64_t top = std::min(n, max);
+  if (top < min) return Step::kFail;
   std::int64_t k = lazy ? min : top;
   const std::int64_t limit = lazy ? top : min;
   if (hint != 0) {
@@ -303,20 +315,66 @@ RegMatcher::Step RegMatcher::StartRepeat(int node, int next) {
     }
   }
   // Before END the first count tried succeeds: no other count needs remembering.
-  if (k != limit && prog_[next] != END) {
-    if (stack_.size() + 4 > e_.backtrackLimit_) {
-      abortCode_ = kRegBacktrackLimit;
-      return Step::kAbort;
-    }
-    stack_.push_back(Offset(start));
-    stack_.push_back(static_cast<std::uint32_t>(k));
-    stack_.push_back(static_cast<std::uint32_t>(limit));
-    stack_.push_back(Tag(lazy ? kRepeatUp : kRepeatDown, node));
-    ++choices_;
+  if (k != limit && prog_[next] != END &&
+      !PushRepeat(start, k, limit, Tag(lazy ? kRepeatUp : kRepeatDown, node))) {
+    return Step::kAbort;
   }
   if (node == e_.leadNode_) CoverLeadRun(start, start + n * unit);
   pos_ = start + k * unit;
   return Step::kContinue;
+}
+
+bool RegMatcher::PushRepeat(const char16_t* start, std::int64_t count, std::int64_t limit,
+                            std::uint32_t tag) {
+  if (stack_.size() + 4 > e_.backtrackLimit_) {
+    abortCode_ = kRegBacktrackLimit;
+    return false;
+  }
+  stack_.push_back(Offset(start));
+  stack_.push_back(static_cast<std::uint32_t>(count));
+  stack_.push_back(static_cast<std::uint32_t>(limit));
+  stack_.push_back(tag);
+  ++choices_;
+  return true;
+}
+
+bool RegMatcher::IsBackRef(int operand) const {
+  return prog_[operand] == CLASS && prog_[operand + 2] > kClassBackRef;
+}
+
+// ReachHint - the first count from k on, up to max, after which hint stands, taking one unit
+// of the lazy repetition's run per count; -1 when the run ends or max is reached first. The
+// units before k are taken already, so start[k] is inside the subject.
+std::int64_t RegMatcher::ReachHint(int operand, const char16_t* start, std::int64_t k,
+                                   std::int64_t max, char16_t hint) {
+  const std::int64_t from = k;
+  if (prog_[operand] == ANY) {  // the run ends at a line end: one scan finds both stops
+    const char16_t* stop = FindUnitOrLineEndWithin(start + k, hint, static_cast<std::size_t>(max - k));
+    if (stop == nullptr || *stop != hint) return -1;
+    k = stop - start;
+  } else if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
+    for (;; ++k) {
+      const char16_t c = start[k];
+      if (c == hint) break;
+      if (k == max || ((bits[c >> 6] >> (c & 63)) & 1) == 0) return -1;  // NUL is in no map
+    }
+  } else {
+    for (;; ++k) {
+      const char16_t c = start[k];
+      if (c == hint) break;
+      if (k == max || !Takes(operand, c)) return -1;
+    }
+  }
+  countdown_ -= (k - from) >> 5;
+  return k;
+}
+
+bool RegMatcher::Takes(int operand, char16_t c) const {
+  if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(operand)]) {
+    return ((bits[c >> 6] >> (c & 63)) & 1) != 0;  // NUL is in no map
+  }
+  if (prog_[operand] == EXACTLY) return c != 0 && c == prog_[operand + kHeaderWords];
+  return c != 0 && e_.OperandTakes(operand, c);
 }
 
 // ResumeRepeat - the next count of the repetition frame whose top word is at top; false
@@ -331,25 +389,48 @@ bool RegMatcher::ResumeRepeat(std::size_t top, int& node) {
   const int next = NextNode(prog_, rep);
   const int operand = rep + (prog_[rep] == BRACE || prog_[rep] == LAZYBRACE ? kBraceOperand
                                                                              : kHeaderWords);
+  const char16_t hint = prog_[next] == EXACTLY ? prog_[next + kHeaderWords] : char16_t{0};
+  auto pop = [&] {
+    stack_.resize(top - 3);
+    --choices_;
+  };
+  if (lazy && !IsBackRef(operand)) {
+    // The limit is the maximum: whether the run goes on is read unit by unit. Every unit
+    // before k is taken, so start[k] is inside the subject.
+    if (k == limit || !Takes(operand, start[k])) {
+      pop();
+      return false;
+    }
+    k = hint != 0 ? ReachHint(operand, start, k + 1, limit, hint) : k + 1;
+    if (k < 0) {
+      pop();
+      return false;
+    }
+    if (k == limit || !Takes(operand, start[k])) {
+      pop();
+    } else {
+      stack_[top - 2] = static_cast<std::uint32_t>(k);
+    }
+    pos_ = start + k;
+    node = next;
+    return true;
+  }
   std::int64_t unit = 1;
-  if (prog_[operand] == CLASS && prog_[operand + 2] > kClassBackRef) {
+  if (IsBackRef(operand)) {
     const char16_t* text = nullptr;
     std::size_t length = 0;
     unit = BackRefText(prog_[operand + 2] - kClassBackRef, text, length)
                ? static_cast<std::int64_t>(length) : 0;
   }
-  const char16_t hint = prog_[next] == EXACTLY ? prog_[next + kHeaderWords] : char16_t{0};
   do {
     if (k == limit) {
-      stack_.resize(top - 3);
-      --choices_;
+      pop();
       return false;
     }
     k += lazy ? 1 : -1;
   } while (hint != 0 && start[k * unit] != hint);
   if (k == limit) {
-    stack_.resize(top - 3);
-    --choices_;
+    pop();
   } else {
     stack_[top - 2] = static_cast<std::uint32_t>(k);
   }
@@ -525,6 +606,14 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
         ok = !IsWordChar(*pos_);
         break;
       case CLASS:
+        // A single \n also takes a CR LF pair: ClassStep knows the line ends.
+        if (const std::uint64_t* bits = e_.runBits_[static_cast<std::size_t>(node)];
+            bits != nullptr && prog_[node + 2] != kClassLineEnd) {
+          const char16_t c = *pos_;
+          ok = ((bits[c >> 6] >> (c & 63)) & 1) != 0;
+          pos_ += ok ? 1 : 0;
+          break;
+        }
         ok = ClassStep(prog_[node + 2]);
         break;
       case OPEN:
@@ -563,25 +652,35 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
   }
 }
 
-// MustTextPresent - whether the subject contains regmust. Knuth-Morris-Pratt keeps the scan
-// linear whatever the literal, and it stops at the first occurrence.
-bool RegMatcher::MustTextPresent() const {
+// FindMust - the first occurrence of regmust that starts at or after from, or null.
+// Knuth-Morris-Pratt keeps the scan linear whatever the literal.
+const char16_t* RegMatcher::FindMust(const char16_t* from) const {
   const char16_t* must = StringAt(prog_, e_.regmust_);
   const auto m = static_cast<std::size_t>(e_.regmlen_);
-  if (m == 0) return true;
+  if (m == 0) return from;
   const std::vector<std::size_t>& fail = e_.mustFailure_;
   std::size_t k = 0;
-  for (const char16_t* p = subject_;; ++p) {
+  for (const char16_t* p = from;; ++p) {
     if (k == 0) {
       p = FindUnitOrNul(p, must[0]);
-      if (*p == 0) return false;
+      if (*p == 0) return nullptr;
     } else if (*p == 0) {
-      return false;
+      return nullptr;
     }
     while (k > 0 && *p != must[k]) k = fail[k - 1];
     if (*p == must[k]) ++k;
-    if (k == m) return true;
+    if (k == m) return p + 1 - m;
   }
+}
+
+// MustAhead - whether regmust occurs at or after p, as it does inside every match that starts
+// at p. The occurrence found is kept, so the scans of one search cover the subject at most
+// once; and looking only from the attempt onwards, not from the subject's start, keeps the
+// scan as short as the distance to the next candidate's own literal.
+bool RegMatcher::MustAhead(const char16_t* p) {
+  if (e_.regmust_ == 0 || (mustAt_ != nullptr && mustAt_ >= p)) return true;
+  mustAt_ = FindMust(p);
+  return mustAt_ != nullptr;
 }
 
 // NextLineStart - the first line start at or after p, where p follows a position that was
@@ -612,24 +711,60 @@ const char16_t* RegMatcher::NextRunStart(const char16_t* p) {
   }
 }
 
-RegMatcher::Outcome RegMatcher::Forward() {
-  if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
+// NextWithFirst - the first position at or after p where the leading literal, which begins
+// with regstart, can begin; null when there is none.
+const char16_t* RegMatcher::NextWithFirst(const char16_t* p) const {
   const char16_t first = e_.regstart_;
+  if (e_.scanOffset_ == 0) {
+    p = FindUnitOrNul(p, first);
+    return *p == 0 ? nullptr : p;
+  }
+  // Look for a rarer unit of the leading literal and step back to where it would start.
+  const std::ptrdiff_t offset = e_.scanOffset_;
+  for (const char16_t* q = p;; ++q) {
+    q = FindUnitOrNul(q, e_.scanUnit_);
+    if (*q == 0) return nullptr;
+    if (q - p >= offset && q[-offset] == first) return q - offset;
+  }
+}
+
+// NextCandidate - the first position at or after p where the search hints allow a match to
+// begin (the line and run hints aside, which Forward applies itself); null when none is left.
+// Forced inline: the search calls it once per candidate, and the unit-set scan is its loop.
+__attribute__((always_inline)) inline const char16_t* RegMatcher::NextCandidate(
+    const char16_t* p, const LiteralPrefixScan* literals, const FixedLead* lead) const {
+  const UnitSet& units = e_.firstUnits_;
+  if (literals != nullptr) {
+    p = literals->Find(p);
+    return *p == 0 ? nullptr : p;
+  }
+  if (e_.regstart_ != 0) return NextWithFirst(p);
+  if (lead != nullptr) return lead->Find(p);
+  if (units.bits.empty()) return p;
+  // No match can start at a unit outside the set; the end is still tried (a pattern with a
+  // first-unit set cannot match there, but the attempt costs nothing).
+  return FindUnitInSetOrNul(p, units);
+}
+
+RegMatcher::Outcome RegMatcher::Forward() {
   const UnitSet& units = e_.firstUnits_;
   // Every match begins with one of a few literals: only the places where one begins are
   // tried. No such pattern matches the empty string, so the end needs no attempt either.
   const LiteralPrefixScan* literals =
       e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
-  const char16_t* p = subject_;
-  if (literals != nullptr) {
-    p = literals->Find(p);
-    if (*p == 0) return Outcome::kNoMatch;
-  } else if (first == 0 && !units.bits.empty()) {
-    p = FindUnitInSetOrNul(p, units);
-  }
+  // Places the fixed lead rules out get no attempt; nor does the end, as a pattern with a
+  // lead cannot match the empty string.
+  const FixedLead* lead = e_.fixedLead_.Useful() ? &e_.fixedLead_ : nullptr;
+  const char16_t* p = NextCandidate(subject_, literals, lead);
+  if (p == nullptr) return Outcome::kNoMatch;
   for (;;) {
-    const Outcome outcome = TryAt(p);
-    if (outcome != Outcome::kNoMatch) return outcome;
+    if (lead == nullptr || lead->Fits(p)) {
+      if (!MustAhead(p)) return Outcome::kNoMatch;  // nor at any later start
+      const Outcome outcome = TryAt(p);
+      if (outcome != Outcome::kNoMatch) return outcome;
+    } else {
+      leadRunEnd_ = nullptr;  // no attempt: nothing learnt about later starts
+    }
     if (*p == 0) return Outcome::kNoMatch;
     if (e_.leadingRun_ && leadRunEnd_ > p) {
       // The pattern starts with an unbounded repetition, and no start up to leadRunEnd_ can
@@ -638,51 +773,33 @@ RegMatcher::Outcome RegMatcher::Forward() {
       if (*p == 0) return Outcome::kNoMatch;
     }
     ++p;
-    if (literals != nullptr) {
-      p = literals->Find(p);
-      if (*p == 0) return Outcome::kNoMatch;
-    } else if (e_.runLiteral_ != 0) {
+    if (literals == nullptr && e_.runLiteral_ != 0) {
       p = NextRunStart(p);
-      if (p == nullptr) return Outcome::kNoMatch;
-    } else if (e_.lineAnchored_) {
+    } else if (literals == nullptr && e_.lineAnchored_) {
       for (;;) {
         p = NextLineStart(p);
-        if (p == nullptr) return Outcome::kNoMatch;
-        if (units.bits.empty() || *p == 0 || units.Has(*p)) break;
+        if (p == nullptr || units.bits.empty() || *p == 0 || units.Has(*p)) break;
         ++p;
       }
-    } else if (first != 0 && e_.scanOffset_ == 0) {
-      p = FindUnitOrNul(p, first);
-      if (*p == 0) return Outcome::kNoMatch;
-    } else if (first != 0) {
-      // Look for a rarer unit of the leading literal and step back to where it would start.
-      const std::ptrdiff_t offset = e_.scanOffset_;
-      for (const char16_t* q = p;; ++q) {
-        q = FindUnitOrNul(q, e_.scanUnit_);
-        if (*q == 0) return Outcome::kNoMatch;
-        if (q - p >= offset && q[-offset] == first) {
-          p = q - offset;
-          break;
-        }
-      }
-    } else if (!units.bits.empty()) {
-      // No match can start at a unit outside the set; the end is still tried (a pattern
-      // with a first-unit set cannot match there, but the attempt costs nothing).
-      p = FindUnitInSetOrNul(p, units);
+    } else {
+      p = NextCandidate(p, literals, lead);
     }
+    if (p == nullptr) return Outcome::kNoMatch;
   }
 }
 
 RegMatcher::Outcome RegMatcher::Backward(const char16_t* from) {
-  if (e_.regmust_ != 0 && !MustTextPresent()) return Outcome::kNoMatch;
+  if (!MustAhead(subject_)) return Outcome::kNoMatch;
   const char16_t first = e_.regstart_;
   const UnitSet& units = e_.firstUnits_;
   const LiteralPrefixScan* literals =
       e_.literalPrefilter_ && !e_.literalPrefixes_.Empty() ? &e_.literalPrefixes_ : nullptr;
+  const FixedLead* lead = e_.fixedLead_.Useful() ? &e_.fixedLead_ : nullptr;
   for (const char16_t* p = from;; --p) {
-    const bool possible = first != 0          ? *p == first
-                          : literals != nullptr ? literals->StartsAt(p)
-                                                : units.bits.empty() || *p == 0 || units.Has(*p);
+    const bool possible = (first != 0            ? *p == first
+                           : literals != nullptr ? literals->StartsAt(p)
+                                                 : units.bits.empty() || *p == 0 || units.Has(*p)) &&
+                          (lead == nullptr || lead->Fits(p));
     if (possible) {
       const Outcome outcome = TryAt(p);
       if (outcome != Outcome::kNoMatch) return outcome;

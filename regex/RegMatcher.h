@@ -24,14 +24,25 @@ private:
   Step Backtrack(int& node);
   void CoverLeadRun(const char16_t* start, const char16_t* end);
   Step StartRepeat(int node, int next);
+  bool PushRepeat(const char16_t* start, std::int64_t count, std::int64_t limit,
+                  std::uint32_t tag);
   bool ResumeRepeat(std::size_t top, int& node);
-  std::int64_t RepeatCount(int operand, int& unitLength);
+  std::int64_t RepeatCount(int operand, int& unitLength, std::int64_t limit);
+  bool IsBackRef(int operand) const;
+  std::int64_t ReachHint(int operand, const char16_t* start, std::int64_t k, std::int64_t max,
+                         char16_t hint);
+  // Whether the one-unit operand takes c as one more repetition (never NUL).
+  bool Takes(int operand, char16_t c) const;
   bool ClassStep(unsigned id);
   bool EmptyPass(int back) const;
   bool AtLineStart() const;
   bool AtLineEnd() const;
   bool BackRefText(unsigned group, const char16_t*& text, std::size_t& length) const;
-  bool MustTextPresent() const;
+  const char16_t* FindMust(const char16_t* from) const;
+  bool MustAhead(const char16_t* p);
+  const char16_t* NextWithFirst(const char16_t* p) const;
+  const char16_t* NextCandidate(const char16_t* p, const qmregex::LiteralPrefixScan* literals,
+                                const qmregex::FixedLead* lead) const;
   const char16_t* NextLineStart(const char16_t* p) const;
   const char16_t* NextRunStart(const char16_t* p);
   bool Poll();
@@ -54,6 +65,7 @@ private:
   int groups_;
   int choices_ = 0;                        // alternative and repetition frames on the stack
   const char16_t* leadRunEnd_ = nullptr;   // starts up to here cannot match (CoverLeadRun)
+  const char16_t* mustAt_ = nullptr;       // an occurrence of regmust (MustAhead), or null
   std::int64_t countdown_;
   std::uint64_t steps_ = 0;
   int abortCode_ = 0;

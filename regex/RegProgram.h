@@ -157,6 +157,22 @@ inline void StoreValue(Word* p, int w, std::int32_t v) {
   p[w + 1] = static_cast<Word>(u >> 16);
 }
 
+// The counts of the repetition node n (STAR, PLUS, BRACE or LAZYBRACE) and the word index of
+// its operand. STAR and PLUS have no upper bound: max is then the largest 32-bit value.
+struct RepetitionCounts {
+  int operand;
+  std::int32_t min;
+  std::int32_t max;
+};
+
+inline RepetitionCounts RepetitionAt(const Word* p, int n) {
+  if (p[n] == BRACE || p[n] == LAZYBRACE) {
+    return {n + kBraceOperand, ValueAt(p, n + kHeaderWords),
+            ValueAt(p, n + kHeaderWords + kValueWords)};
+  }
+  return {n + kHeaderWords, p[n] == PLUS ? 1 : 0, 0x7FFFFFFF};
+}
+
 // The code units of the NUL-terminated string at word w.
 inline const char16_t* StringAt(const Word* p, int w) { return p + w; }
 

@@ -38,6 +38,14 @@ __attribute__((no_sanitize_address)) const char16_t* FindUnitOrNulPortable(const
   }
 }
 
+// Two bits per unit of the aligned block, set where it holds the needle's unit, CR, LF or NUL.
+__attribute__((no_sanitize_address)) unsigned UnitOrLineEndMask(const char16_t* block, __m128i needle) {
+  const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')));
+  const __m128i stops = _mm_or_si128(_mm_cmpeq_epi16(v, needle), _mm_cmpeq_epi16(v, _mm_setzero_si128()));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, stops)));
+}
+
 __attribute__((no_sanitize_address)) const char16_t* FindLineEndOrNulPortable(const char16_t* p) {
   while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
     if (*p == u'\n' || *p == u'\r' || *p == 0) return p;
@@ -121,6 +129,37 @@ bool Avx2Scans(const char16_t* p) {
 #endif
 
 }  // namespace
+
+const char16_t* FindUnitOrLineEndWithin(const char16_t* p, char16_t c, std::size_t limit) {
+#if defined(__SSE2__)
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  if ((address & 1) == 0) {  // an odd address would put the units across the lanes
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    auto hits = [needle](const char16_t* block) { return UnitOrLineEndMask(block, needle); };
+    // The aligned block holding p first, the units before p left out of its mask.
+    const auto* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{15});
+    unsigned mask = hits(block) >> (address & 15);
+    std::size_t base = 0;                       // the offset from p that bit 0 of mask stands for
+    std::size_t next = 8 - (address & 15) / 2;  // the offset of the next block's first unit
+    for (;;) {
+      if (mask != 0) {
+        const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+        return at <= limit ? p + at : nullptr;
+      }
+      if (next > limit) return nullptr;
+      block += 8;
+      mask = hits(block);
+      base = next;
+      next += 8;
+    }
+  }
+#endif
+  for (std::size_t i = 0; i <= limit; ++i) {
+    const char16_t u = p[i];
+    if (u == c || u == u'\r' || u == u'\n' || u == 0) return p + i;
+  }
+  return nullptr;
+}
 
 const char16_t* FindUnitOrNul(const char16_t* p, char16_t c) {
 #if QM_AVX2_PATHS

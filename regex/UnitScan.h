@@ -1,6 +1,7 @@
 #pragma once
 // Fast scans over NUL-terminated UTF-16 text for the matcher's search hints.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,11 @@ const char16_t* FindUnitOrNul(const char16_t* p, char16_t c);
 
 // The first position at or after p holding CR, LF or the terminating NUL.
 const char16_t* FindLineEndOrNul(const char16_t* p);
+
+// The first position at most limit units after p (p[0] to p[limit]) holding c, CR, LF or the
+// terminating NUL; null when none of those units holds one. Short stretches are its use: it
+// reads in blocks of eight units, never past the block holding the NUL.
+const char16_t* FindUnitOrLineEndWithin(const char16_t* p, char16_t c, std::size_t limit);
 
 // A set of code units as a 65536-bit map.
 struct UnitSet {

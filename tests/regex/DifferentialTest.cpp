@@ -42,6 +42,8 @@ std::string Show(const std::u16string& s) {
       out += "\\n";
     else if (c == u'\r')
       out += "\\r";
+    else if (c >= 0x80)
+      out += "\\u{" + std::to_string(static_cast<unsigned>(c)) + "}";
     else
       out += static_cast<char>(c);
   }
@@ -50,12 +52,23 @@ std::string Show(const std::u16string& s) {
 
 // ---- Random patterns ----------------------------------------------------------------------
 
+// What the pattern generators share: choices from a fixed seed, and the groups opened so far
+// in the pattern being built (the ones a back-reference may name).
+class SeededPatterns {
+ protected:
+  explicit SeededPatterns(std::uint32_t seed) : rng_(seed) {}
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+
+  std::mt19937 rng_;
+  int groups_ = 0;
+};
+
 // Patterns in the reference's language that the engine compiles to the same meaning: no
 // counted repetition after a group (the engine reads its braces as text), no repetition of
 // an anchor, and * or + only on a group that cannot match the empty string.
-class PatternGenerator {
+class PatternGenerator : SeededPatterns {
  public:
-  explicit PatternGenerator(std::uint32_t seed) : rng_(seed) {}
+  explicit PatternGenerator(std::uint32_t seed) : SeededPatterns(seed) {}
 
   std::u16string Next() {
     groups_ = 0;
@@ -89,7 +102,6 @@ class PatternGenerator {
   }
 
  private:
-  int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
 
   // A letter of the subjects, now and then a line feed (which ranks above letters when the
   // search picks the unit of a leading literal to scan for).
@@ -250,9 +262,6 @@ class PatternGenerator {
     }
     return s;
   }
-
-  std::mt19937 rng_;
-  int groups_ = 0;
 };
 
 // ---- Comparison ---------------------------------------------------------------------------
@@ -500,6 +509,178 @@ TEST(DifferentialTest, LiteralAlternationsOnEveryShortSubject) {
   int differences = 0;
   for (int i = 0; i < 300; ++i) differences += differ.Check(LiteralAlternation(rng), subjects);
   EXPECT_EQ(differences, 0);
+}
+
+
+// ---- Counted repetitions, back-references and captures on longer subjects -----------------
+
+// Random subjects long enough for counts to reach their maximum and for runs to end both at
+// the text's end and at a unit they cannot take: letters, line ends (CR LF among them), a kana
+// and a surrogate pair, now and then split.
+std::vector<std::u16string> RandomSubjects(std::mt19937& rng, int count, int maxLength) {
+  static const char16_t* const kTokens[] = {u"a",      u"b",      u"a",      u"b",
+                                            u"\n",     u"\r\n",   u"\r",     u"\u30A2",
+                                            u"\xD83D\xDE00", u"\xD83D", u"\xDE00"};
+  std::vector<std::u16string> out;
+  for (int i = 0; i < count; ++i) {
+    std::u16string s;
+    const auto length = static_cast<std::size_t>(rng() % static_cast<std::uint32_t>(maxLength + 1));
+    while (s.size() < length) s += kTokens[rng() % std::size(kTokens)];
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Patterns built of one-unit atoms under counted, lazy and greedy repetitions, literals after
+// them, groups (repeated too) and back-references, in the reference's language. Anchors
+// between words are left out: the reference knows only ASCII word characters.
+class RepetitionGenerator : SeededPatterns {
+ public:
+  explicit RepetitionGenerator(std::uint32_t seed) : SeededPatterns(seed) {}
+
+  std::u16string Next() {
+    groups_ = 0;
+    bool width = false;
+    std::u16string out = Sequence(0, 1 + Pick(4), width);
+    if (Pick(6) == 0) out += u"|" + Sequence(0, 1 + Pick(3), width);
+    return out;
+  }
+
+ private:
+
+  std::u16string Unit() {
+    static const char16_t* const kUnits[] = {u"a", u"b", u"a", u"\n", u"\u30A2", u"\xD83D",
+                                             u"\xDE00"};
+    return kUnits[Pick(static_cast<int>(std::size(kUnits)))];
+  }
+
+  std::u16string Atom() {
+    static const char16_t* const kSets[] = {u"[ab]", u"[^a]", u"[a\u30A2]", u"[^\xDE00]",
+                                            u"[\xD83D\xDE00]"};
+    switch (Pick(7)) {
+      case 0:
+      case 1:
+        return u".";
+      case 2:
+      case 3:
+        return kSets[Pick(static_cast<int>(std::size(kSets)))];
+      case 4:
+        if (groups_ > 0)
+          return u"\\" + std::u16string(1, static_cast<char16_t>(u'0' + 1 + Pick(groups_)));
+        return Unit();
+      default:
+        return Unit();
+    }
+  }
+
+  // Mostly counted forms, lazy as often as greedy; width tells whether the piece must take
+  // something. Now and then the maximum is below the minimum: nothing can match then.
+  std::u16string Quantifier(bool& width) {
+    const int min = Pick(4);
+    const int max = Pick(8) == 0 ? min - 1 : min + Pick(5);
+    const std::u16string lazy = Pick(2) == 0 ? u"-" : u"";
+    width = min > 0;
+    auto number = [](int n) { return std::u16string(1, static_cast<char16_t>(u'0' + n)); };
+    switch (Pick(8)) {
+      case 0:
+        width = false;
+        return u"*";
+      case 1:
+        width = true;
+        return u"+";
+      case 2:
+        width = false;
+        return u"?";
+      case 3:
+        return u"{" + lazy + number(min) + u",}";
+      case 4:
+        return u"{" + number(min) + u"}";
+      default:
+        if (max < 0) return u"{" + lazy + number(min) + u"}";
+        return u"{" + lazy + number(min) + u"," + number(max) + u"}";
+    }
+  }
+
+  std::u16string Piece(int depth, bool& width) {
+    const int kind = Pick(10);
+    if (kind < 2 && depth < 2 && groups_ < 6) {
+      ++groups_;
+      bool inner = false;
+      std::u16string body = Sequence(depth + 1, 1 + Pick(3), inner);
+      if (Pick(4) == 0) {
+        bool other = false;
+        body += u"|" + Sequence(depth + 1, 1 + Pick(2), other);
+        inner = inner && other;
+      }
+      const std::u16string g = u"(" + body + u")";
+      const int repeat = Pick(4);
+      if (repeat == 0 && inner) {
+        width = true;
+        return g + u"+";
+      }
+      if (repeat == 1 && inner) {
+        width = false;
+        return g + u"*";
+      }
+      width = inner;
+      return g;
+    }
+    if (kind < 4) {  // a literal, often what a repetition before it looks for
+      width = true;
+      return Unit();
+    }
+    if (kind == 4) {
+      width = false;
+      return Pick(2) == 0 ? u"^" : u"$";
+    }
+    return Atom() + Quantifier(width);
+  }
+
+  std::u16string Sequence(int depth, int pieces, bool& width) {
+    std::u16string s;
+    width = false;
+    for (int i = 0; i < pieces; ++i) {
+      bool w = false;
+      s += Piece(depth, w);
+      width = width || w;
+    }
+    return s;
+  }
+};
+
+// Edges of the repetitions the matcher runs as loops over units: the lazy count that finds
+// the literal after it, or runs out at its maximum, at a line end or at the text's end; the
+// greedy count stopped by its maximum; back-references to a group captured at a fixed or a
+// varying width; a surrogate pair taken unit by unit.
+const char16_t* const kRepetitionEdges[] = {
+    u"a.{-1,4}b",          u"a.{-0,3}a",          u"[ab]{-2,}\n",
+    u"a{-1,3}a",           u"b.{-1,}$",           u".{-0,2}$",
+    u"a.{2,3}",            u".{-3}b",             u"b{3,1}",
+    u"(a.{-0,2})\\1",      u"(..)\\1",            u"(.)\\1{2}",
+    u"(.)\\1{-1,}b",       u"(a|b)\\1",           u"(.{-1,2})b\\1",
+    u"(a[^a]{-0,2})+b",    u"(.{-0,1}a)*b",       u"\xD83D.{-0,2}\xDE00",
+    u"[\xD83D\xDE00]{2}",  u"\u30A2{-1,2}.",      u"(\u30A2.)\\1",
+};
+
+TEST(DifferentialTest, RepetitionsOnLongerSubjects) {
+  std::mt19937 rng(5150u);
+  const std::vector<std::u16string> shortOnes = AllSubjects(u"ab\n\xD83D", 4);
+  const std::vector<std::u16string> longOnes = RandomSubjects(rng, 200, 24);
+  Differ differ;
+  int differences = 0;
+  for (const char16_t* p : kRepetitionEdges) {
+    differences += differ.Check(p, shortOnes);
+    differences += differ.Check(p, longOnes);
+  }
+  RepetitionGenerator generator(7031u);
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kPatterns = 150;
+#else
+  constexpr int kPatterns = 1000;
+#endif
+  for (int i = 0; i < kPatterns; ++i) differences += differ.Check(generator.Next(), longOnes);
+  EXPECT_EQ(differences, 0);
+  EXPECT_LT(differ.abandoned, kPatterns / 50);
 }
 
 }  // namespace

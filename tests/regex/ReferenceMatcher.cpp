@@ -24,7 +24,9 @@ class Parser {
  private:
   char16_t Peek() const { return i_ < t_.size() ? t_[i_] : char16_t{0}; }
   bool AtEnd() const { return i_ >= t_.size(); }
-  static bool IsLetter(char16_t c) { return c >= u'a' && c <= u'z'; }
+  // Lower-case letters and every unit beyond ASCII (kana, surrogate halves), which the
+  // pattern language never reads as syntax.
+  static bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || c >= 0x80; }
   static bool IsLiteral(char16_t c) { return IsLetter(c) || c == u'\n'; }
   static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

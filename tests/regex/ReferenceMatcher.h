@@ -3,10 +3,10 @@
 // reading rather than to be fast: a recursive backtracking walk over a syntax tree with
 // explicit continuations, no search hints, an attempt at every position.
 //
-// The language: literal letters and line feeds, ".", bracket lists ([ab], [^a], [a-c]),
-// groups with alternation, back-references \1 to \9, the anchors ^ $ < >, and repetitions:
-// * + ? on any atom that can carry them, {m}, {m,}, {m,n} and the lazy {-m,n} on one-unit
-// atoms.
+// The language: literal letters, units beyond ASCII and line feeds, ".", bracket lists
+// ([ab], [^a], [a-c]), groups with alternation, back-references \1 to \9, the anchors
+// ^ $ < >, and repetitions: * + ? on any atom that can carry them, {m}, {m,}, {m,n} and the
+// lazy {-m,n} on one-unit atoms.
 // The engine's own rules are followed where they differ from other engines:
 //   - a repeated "." stops at CR and LF, a single one does not;
 //   - a back-reference to a group not passed on this path, or empty, matches the empty

@@ -28,6 +28,13 @@ const char16_t* ReferenceLineEndOrNul(const char16_t* p) {
   return p;
 }
 
+const char16_t* ReferenceWithin(const char16_t* p, char16_t c, size_t limit) {
+  const char16_t* stop = ReferenceLineEndOrNul(p);
+  const char16_t* unit = ReferenceUnitOrNul(p, c);
+  const char16_t* first = std::min(stop, unit);
+  return static_cast<size_t>(first - p) <= limit ? first : nullptr;
+}
+
 // Units that share a byte with the ones the scans stop at, or differ from them in the sign bit.
 constexpr char16_t kNearMisses[] = {u'\u0A00', u'\u0D0D', u'\u010A', u'\u8000', u'\u800D', u'\u3042', u'\uFFFF'};
 
@@ -56,6 +63,11 @@ TEST_P(RegexUnitScanPaths, StopsAtEveryOffsetFromEveryAlignment) {
           const char16_t* p = buffer + start;
           ASSERT_EQ(FindUnitOrNul(p, u'\u3000') - buffer, stop.endsUnitScan ? at : kUnits - 1);
           ASSERT_EQ(FindLineEndOrNul(p) - buffer, stop.endsLine ? at : kUnits - 1);
+          // Bounded just before, at and after the stop.
+          for (size_t limit : {at - start - (at > start ? 1 : 0), at - start, at - start + 9}) {
+            ASSERT_EQ(FindUnitOrLineEndWithin(p, u'\u3000', limit), ReferenceWithin(p, u'\u3000', limit))
+                << "limit " << limit;
+          }
         }
       }
     }
@@ -78,6 +90,7 @@ TEST_P(RegexUnitScanPaths, StringsEndingAtAPageEndAreReadWithinIt) {
     EXPECT_EQ(FindUnitOrNul(p, u'\n'), units + count - 1) << length;
     EXPECT_EQ(FindLineEndOrNul(p), units + count - 1) << length;
     EXPECT_EQ(FindUnitOrNul(p, u'a'), length == 0 ? units + count - 1 : p) << length;
+    EXPECT_EQ(FindUnitOrLineEndWithin(p, u'\n', 200), units + count - 1) << length;
   }
   ::munmap(map, 2 * page);
 }
@@ -93,6 +106,9 @@ TEST_P(RegexUnitScanPaths, RandomTextAgreesWithTheReference) {
       for (char16_t c : kUnits)
         ASSERT_EQ(FindUnitOrNul(s + from, c), ReferenceUnitOrNul(s + from, c)) << round << " from " << from;
       ASSERT_EQ(FindLineEndOrNul(s + from), ReferenceLineEndOrNul(s + from)) << round << " from " << from;
+      const size_t limit = rng() % 40;
+      ASSERT_EQ(FindUnitOrLineEndWithin(s + from, u'x', limit), ReferenceWithin(s + from, u'x', limit))
+          << round << " from " << from << " limit " << limit;
     }
   }
 }

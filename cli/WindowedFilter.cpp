@@ -36,7 +36,9 @@ WindowedOutput FilterInWindows(RegexpManager& lists, const BatchChoice& choice) 
   const auto size = static_cast<std::size_t>(st.st_size);
   bytes.reserve(size + size / 2 + 6 * kBlock);
   AdviseHugePages(bytes.data(), bytes.capacity());
-  std::size_t loneBefore = 0, loneAfter = 0;
+  // The input is well-formed UTF-8, which holds no half of a surrogate pair: any in the output
+  // were split by a rule.
+  std::size_t lone = 0;
   bool failed = false;
   SkipReason reason = SkipReason::None;
   LineWindows windows(kBlock);
@@ -47,9 +49,7 @@ WindowedOutput FilterInWindows(RegexpManager& lists, const BatchChoice& choice) 
       failed = true;
       return true;
     }
-    // A cut is never inside a surrogate pair, so the counts of the windows add up to the text's.
-    loneBefore += CountLoneSurrogates(window);
-    loneAfter += CountLoneSurrogates(*out);
+    lone += CountLoneSurrogates(*out);  // a cut is never inside a pair
     AppendUtf8(*out, bytes);
     return true;
   };
@@ -64,7 +64,7 @@ WindowedOutput FilterInWindows(RegexpManager& lists, const BatchChoice& choice) 
   if (how == BlockRead::Failed) result.failure = std::string("cannot read standard input: ") + std::strerror(error);
   else if (info.nulPosition != std::u16string::npos) result.failure = "standard input holds a NUL character; nothing written";
   else if (failed) result.failure = NothingWritten(reason);
-  else if (loneAfter > loneBefore) result.failure = NothingWritten(SkipReason::NotEncodable);
+  else if (lone > 0) result.failure = NothingWritten(SkipReason::NotEncodable);
   else if (info.encoding == Ansi && !IsAscii(bytes)) {
     // ASCII is read and written through the code page; the new text is not ASCII any more.
     bool lossy = false;

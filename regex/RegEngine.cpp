@@ -243,32 +243,22 @@ void CRegEngine::BuildClassSets() {
   const int size = static_cast<int>(program_.size());
   classSetOfNode_.assign(program_.size(), -1);
   runBits_.assign(program_.size(), nullptr);
-  // Nodes are found by walking the program word by word from node to node: each node's
-  // extent is its header plus its operand string (ANYOF, ANYBUT, EXACTLY) or value records.
-  for (int n = 1; n < size;) {
+  // Nodes are found by walking the program from node to node (NodeWords).
+  for (int n = 1; n < size; n += NodeWords(p, n)) {
     const unsigned op = p[n];
-    int extent = kHeaderWords;
-    if (op == ANYOF || op == ANYBUT || op == EXACTLY) {
-      const char16_t* s = StringAt(p, n + kHeaderWords);
-      const auto len = std::char_traits<char16_t>::length(s);
-      if (op != EXACTLY) {
-        ClassSet set;
-        for (std::size_t i = 0; i < len; ++i) {
-          const char16_t c = s[i];
-          if (c < 128) {
-            set.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
-          } else {
-            set.others.push_back(c);
-          }
+    if (op == ANYOF || op == ANYBUT) {
+      ClassSet set;
+      for (const char16_t* s = StringAt(p, n + kHeaderWords); *s != 0; ++s) {
+        if (*s < 128) {
+          set.ascii[*s >> 6] |= std::uint64_t{1} << (*s & 63);
+        } else {
+          set.others.push_back(*s);
         }
-        std::sort(set.others.begin(), set.others.end());
-        set.others.erase(std::unique(set.others.begin(), set.others.end()), set.others.end());
-        classSetOfNode_[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(classSets_.size());
-        classSets_.push_back(std::move(set));
       }
-      extent += static_cast<int>(len) + 1;
-    } else if (op == BRACE || op == LAZYBRACE) {
-      extent += 2 * kValueWords;
+      std::sort(set.others.begin(), set.others.end());
+      set.others.erase(std::unique(set.others.begin(), set.others.end()), set.others.end());
+      classSetOfNode_[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(classSets_.size());
+      classSets_.push_back(std::move(set));
     } else if (op == CLASS && p[n + 2] > kClassBackRef) {
       hasBackRefs_ = true;
     } else if (op == CLASS) {
@@ -276,7 +266,6 @@ void CRegEngine::BuildClassSets() {
     } else if (op == ANY) {
       runBits_[static_cast<std::size_t>(n)] = ClassStepBits(kClassLineEnd + kClassNegate);
     }
-    n += extent;
   }
 }
 

@@ -2,32 +2,12 @@
 // each with the rule the matcher applies to it (RegMatcher.cpp). A node not known here counts
 // as taking one, which only costs the callers a faster way to search.
 
-#include <string>
 #include <string_view>
 
 #include "regex/CharClass.h"
 #include "regex/RegEngine.h"
 
 using namespace qmregex;
-
-namespace {
-
-// The words node n takes up in the program: its header, then its string or value records.
-int NodeExtent(const Word* p, int n) {
-  switch (p[n]) {
-    case ANYOF:
-    case ANYBUT:
-    case EXACTLY:
-      return kHeaderWords + static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, n + kHeaderWords))) + 1;
-    case BRACE:
-    case LAZYBRACE:
-      return kBraceOperand;
-    default:
-      return kHeaderWords;
-  }
-}
-
-}  // namespace
 
 bool CRegEngine::MatchMayHoldLineFeed() const {
   if (program_.empty()) return true;
@@ -45,9 +25,9 @@ bool CRegEngine::MatchMayHoldLineFeed() const {
       case LAZYBRACE: {
         // A repeated operand is run by the repetition's own loop, which stops at line ends
         // for ".": OperandTakes follows that loop.
-        const int operand = n + NodeExtent(p, n);
+        const int operand = RepetitionAt(p, n).operand;
         if (OperandTakes(operand, u'\n')) return true;
-        n = operand + NodeExtent(p, operand);
+        n = operand + NodeWords(p, operand);
         continue;
       }
       case ANY:
@@ -70,7 +50,7 @@ bool CRegEngine::MatchMayHoldLineFeed() const {
       default:
         return true;
     }
-    n += NodeExtent(p, n);
+    n += NodeWords(p, n);
   }
   return false;
 }

@@ -55,6 +55,7 @@
 //   9     NOTHING    0             -                an empty sequence
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qmregex {
@@ -175,5 +176,22 @@ inline RepetitionCounts RepetitionAt(const Word* p, int n) {
 
 // The code units of the NUL-terminated string at word w.
 inline const char16_t* StringAt(const Word* p, int w) { return p + w; }
+
+// The words pattern node n takes up: its header, then its operand string (ANYOF, ANYBUT,
+// EXACTLY) or value records (BRACE, LAZYBRACE). A walk of the program from node to node steps
+// by it; a repetition's operand node then comes next.
+inline int NodeWords(const Word* p, int n) {
+  switch (p[n]) {
+    case ANYOF:
+    case ANYBUT:
+    case EXACTLY:
+      return kHeaderWords + static_cast<int>(std::char_traits<char16_t>::length(StringAt(p, n + kHeaderWords))) + 1;
+    case BRACE:
+    case LAZYBRACE:
+      return kBraceOperand;
+    default:
+      return kHeaderWords;
+  }
+}
 
 }  // namespace qmregex

@@ -22,13 +22,12 @@ FirstNodeVerdict Takes(const Word* p, int n) {
     case CLASS:  // a back-reference to a group that took nothing, or none, takes nothing
       return IsBackRef(p, n) ? FirstNodeVerdict::kPassOver : FirstNodeVerdict::kTaken;
     case STAR:
-      return FirstNodeVerdict::kPassOver;
     case PLUS:
-      return IsBackRef(p, n + kHeaderWords) ? FirstNodeVerdict::kPassOver : FirstNodeVerdict::kTaken;
     case BRACE:
-    case LAZYBRACE:
-      return ValueAt(p, n + kHeaderWords) >= 1 && !IsBackRef(p, n + kBraceOperand) ? FirstNodeVerdict::kTaken
-                                                                                   : FirstNodeVerdict::kPassOver;
+    case LAZYBRACE: {
+      const RepetitionCounts rep = RepetitionAt(p, n);
+      return rep.min >= 1 && !IsBackRef(p, rep.operand) ? FirstNodeVerdict::kTaken : FirstNodeVerdict::kPassOver;
+    }
     default:
       return FirstNodeVerdict::kGiveUp;
   }

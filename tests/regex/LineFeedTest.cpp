@@ -57,27 +57,40 @@ std::u16string RandomPattern(std::mt19937& rng) {
   return pattern;
 }
 
-TEST(LineFeedTest, NoMatchHoldsALineFeedWhenNoneMay) {
-  std::mt19937 rng(20261217u);
+// Searches random texts from every position with the random patterns the engine says `hold`
+// of, and checks each match with `check`; returns how many patterns were tried.
+template <class Holds, class Check>
+int SweepPatternsThatHold(std::uint32_t seed, Holds holds, Check check) {
+  std::mt19937 rng(seed);
   static const char16_t kUnits[] = {u'a', u'b', u' ', u'\n', u'\r'};
-  int lineFeedFree = 0;
+  int tried = 0;
   for (int i = 0; i < 3000; ++i) {
     const std::u16string pattern = RandomPattern(rng);
     CRegEngine engine;
-    if (!engine.Compile(pattern) || engine.MatchMayHoldLineFeed()) continue;
-    ++lineFeedFree;
+    if (!engine.Compile(pattern) || !holds(engine)) continue;
+    ++tried;
     std::u16string text;
     for (int k = 0; k < 24; ++k) text += kUnits[rng() % std::size(kUnits)];
     engine.SetMatchBase(text.c_str());
     for (std::size_t start = 0; start <= text.size(); ++start) {
       if (!engine.Exec(text.c_str() + start)) continue;
-      const std::u16string_view match(engine.GroupStart(0), static_cast<std::size_t>(engine.GroupEnd(0) - engine.GroupStart(0)));
-      ASSERT_EQ(match.find(u'\n'), std::u16string_view::npos)
-          << N(pattern) << " on " << N(text) << " from " << start;
+      const std::u16string_view match(engine.GroupStart(0),
+                                      static_cast<std::size_t>(engine.GroupEnd(0) - engine.GroupStart(0)));
+      if (!check(match)) {
+        ADD_FAILURE() << N(pattern) << " on " << N(text) << " from " << start;
+        return tried;
+      }
     }
   }
+  return tried;
+}
+
+TEST(LineFeedTest, NoMatchHoldsALineFeedWhenNoneMay) {
+  const int tried = SweepPatternsThatHold(
+      20261217u, [](const CRegEngine& e) { return !e.MatchMayHoldLineFeed(); },
+      [](std::u16string_view match) { return match.find(u'\n') == std::u16string_view::npos; });
   // The generator must give both kinds, or the sweep checks little.
-  EXPECT_GT(lineFeedFree, 500);
+  EXPECT_GT(tried, 500);
 }
 
 TEST(LineFeedTest, WhetherAMatchMayBeEmpty) {
@@ -95,23 +108,10 @@ TEST(LineFeedTest, WhetherAMatchMayBeEmpty) {
 }
 
 TEST(LineFeedTest, NoMatchIsEmptyWhenNoneMay) {
-  std::mt19937 rng(17u);
-  static const char16_t kUnits[] = {u'a', u'b', u' ', u'\n', u'\r'};
-  int neverEmpty = 0;
-  for (int i = 0; i < 3000; ++i) {
-    const std::u16string pattern = RandomPattern(rng);
-    CRegEngine engine;
-    if (!engine.Compile(pattern) || engine.MatchMayBeEmpty()) continue;
-    ++neverEmpty;
-    std::u16string text;
-    for (int k = 0; k < 24; ++k) text += kUnits[rng() % std::size(kUnits)];
-    engine.SetMatchBase(text.c_str());
-    for (std::size_t start = 0; start <= text.size(); ++start) {
-      if (!engine.Exec(text.c_str() + start)) continue;
-      ASSERT_NE(engine.GroupStart(0), engine.GroupEnd(0)) << N(pattern) << " on " << N(text) << " from " << start;
-    }
-  }
-  EXPECT_GT(neverEmpty, 500);
+  const int tried = SweepPatternsThatHold(
+      17u, [](const CRegEngine& e) { return !e.MatchMayBeEmpty(); },
+      [](std::u16string_view match) { return !match.empty(); });
+  EXPECT_GT(tried, 500);
 }
 
 TEST(LineFeedTest, WhetherATemplateStandsAlone) {

@@ -6,15 +6,9 @@
 #include <array>
 
 #include "regex/CharClass.h"
+#include "regex/UnitMap.h"
 
 namespace qmregex {
-namespace {
-
-constexpr std::size_t kMapWords = 1024;
-
-bool InMap(const std::uint64_t* bits, char16_t c) { return ((bits[c >> 6] >> (c & 63)) & 1) != 0; }
-
-}  // namespace
 
 void FixedLead::Clear() {
   units_.clear();
@@ -30,13 +24,7 @@ bool FixedLead::Add(const Unit& unit) {
 }
 
 const std::uint64_t* FixedLead::OwnMap(const Word* list, bool negate) {
-  std::vector<std::uint64_t> bits(kMapWords, 0);
-  for (; *list != 0; ++list) bits[*list >> 6] |= std::uint64_t{1} << (*list & 63);
-  if (negate) {
-    for (std::uint64_t& w : bits) w = ~w;
-  }
-  bits[0] &= ~std::uint64_t{1};  // NUL ends the text and is taken by no step
-  maps_.push_back(std::move(bits));
+  maps_.push_back(ListUnitMap(list, negate));
   return maps_.back().data();
 }
 
@@ -145,7 +133,7 @@ bool FixedLead::FitsFrom(const char16_t* p, std::size_t from) const {
     const Unit& u = units_[i];
     const char16_t c = p[i];
     if (u.bits != nullptr) {
-      if (!InMap(u.bits, c)) return false;
+      if (!InUnitMap(u.bits, c)) return false;
     } else if (u.same >= 0) {
       if (c != p[u.same]) return false;  // p[same] passed its test: not NUL
     } else if (c != u.unit) {
@@ -161,7 +149,7 @@ const char16_t* FixedLead::Find(const char16_t* p) const {
   for (;; ++p) {
     const char16_t c = *p;
     if (c == 0) return p;
-    const bool in = first.bits != nullptr ? InMap(first.bits, c) : c == first.unit;
+    const bool in = first.bits != nullptr ? InUnitMap(first.bits, c) : c == first.unit;
     if (in && FitsFrom(p, 1)) return p;
   }
 }

@@ -69,6 +69,10 @@ bool RegMatcher::Poll() {
   return true;
 }
 
+std::uint64_t RegMatcher::Steps() const {
+  return steps_ + static_cast<std::uint64_t>(kPollSteps - countdown_);
+}
+
 std::uint32_t RegMatcher::Offset(const char16_t* p) const {
   return static_cast<std::uint32_t>(p - subject_);
 }
@@ -518,6 +522,7 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
     }
     return Outcome::kNoMatch;
   }
+  if (e_.straightLines_ && e_.straightLine_.Applies()) return TryLine(start);
   pos_ = start;
   stack_.clear();
   choices_ = 0;

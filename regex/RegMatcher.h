@@ -16,11 +16,17 @@ public:
   Outcome Backward(const char16_t* from);
   // The abort code after Outcome::kAbort; the last internal error (3, 4, 5) otherwise.
   int ErrorCode() const { return abortCode_ != 0 ? abortCode_ : internalError_; }
+  // The steps charged so far, polled or not.
+  std::uint64_t Steps() const;
 
 private:
   enum class Step { kContinue, kFail, kMatch, kAbort };
 
   Outcome TryAt(const char16_t* start);
+  // The attempt of a straight-line pattern (RegMatcherLine.cpp).
+  Outcome TryLine(const char16_t* start);
+  Step PassItems(const qmregex::StraightLine::Item* first, const qmregex::StraightLine::Item* last);
+  bool PassItem(const qmregex::StraightLine::Item& item);
   Step Backtrack(int& node);
   void CoverLeadRun(const char16_t* start, const char16_t* end);
   Step StartRepeat(int node, int next);

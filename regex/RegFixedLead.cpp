@@ -6,7 +6,6 @@
 #include <array>
 
 #include "regex/CharClass.h"
-#include "regex/UnitMap.h"
 
 namespace qmregex {
 
@@ -126,21 +125,6 @@ void FixedLead::Build(const Word* p) {
     }
     n = next;
   }
-}
-
-bool FixedLead::FitsFrom(const char16_t* p, std::size_t from) const {
-  for (std::size_t i = from; i < units_.size(); ++i) {
-    const Unit& u = units_[i];
-    const char16_t c = p[i];
-    if (u.bits != nullptr) {
-      if (!InUnitMap(u.bits, c)) return false;
-    } else if (u.same >= 0) {
-      if (c != p[u.same]) return false;  // p[same] passed its test: not NUL
-    } else if (c != u.unit) {
-      return false;
-    }
-  }
-  return true;
 }
 
 const char16_t* FixedLead::Find(const char16_t* p) const {

@@ -3,16 +3,18 @@
 //
 // The only choice is the count, so it lives in locals instead of a frame on the stack, and no
 // group is ever written. Everything else is the walk's own: the same counts tried in the same
-// order with the same helpers (RepeatCount, ReachHint, Takes), the same steps charged at the
-// same points (one per node visited, one per return to the count, the runs by their length),
-// the same stack budget for the frame the walk would push. Results, errors and the point where
-// a budget or a cancellation stops the search therefore equal the walk's.
+// order (StartRepeat, ResumeRepeat), the same steps charged at the same points (one per node
+// visited, one per return to the count, runs by their length as RepeatCount and ReachHint
+// charge them), the same stack budget for the frame the walk would push. Results, errors and
+// the point where a budget or a cancellation stops the search therefore equal the walk's.
+// What differs is speed: the operand's units are read from one map, in this function.
 // Tests: tests/regex/DifferentialTest.cpp (StraightLines), tests/regex/StraightLineTest.cpp.
 
 #include "regex/RegMatcher.h"
 
 #include "regex/CharClass.h"
 #include "regex/UnitMap.h"
+#include "regex/UnitScan.h"
 
 using namespace qmregex;
 
@@ -24,28 +26,29 @@ constexpr std::size_t kRepeatFrameWords = 4;  // what the walk pushes for a coun
 }  // namespace
 
 bool RegMatcher::PassItem(const StraightLine::Item& item) {
+  // Literals and one-unit steps first: they are most items, and a chain of tests in that
+  // order is predicted better than a jump by kind.
+  if (item.kind == StraightLine::Kind::kLiteral) {
+    const char16_t* s = item.text;
+    const char16_t* p = pos_;
+    while (*s != 0 && *s == *p) ++s, ++p;
+    if (*s != 0) return false;
+    pos_ = p;
+    return true;
+  }
+  if (item.kind == StraightLine::Kind::kUnit) {
+    if (!InUnitMap(item.bits, *pos_)) return false;  // NUL is in no map
+    ++pos_;
+    return true;
+  }
   switch (item.kind) {
-    case StraightLine::Kind::kLiteral: {
-      const char16_t* s = item.text;
-      const char16_t* p = pos_;
-      while (*s != 0 && *s == *p) ++s, ++p;
-      if (*s != 0) return false;
-      pos_ = p;
-      return true;
-    }
-    case StraightLine::Kind::kUnit:
-      if (!InUnitMap(item.bits, *pos_)) return false;  // NUL is in no map
-      ++pos_;
-      return true;
     case StraightLine::Kind::kLineStart: return AtLineStart();
     case StraightLine::Kind::kLineEnd: return AtLineEnd();
     case StraightLine::Kind::kWordStart:
       return IsWordChar(*pos_) && !(pos_ > base_ && IsWordChar(pos_[-1]));
     case StraightLine::Kind::kWordEnd: return !IsWordChar(*pos_);
-    case StraightLine::Kind::kNothing:
-    case StraightLine::Kind::kRun: return true;
+    default: return true;  // NOTHING
   }
-  return false;
 }
 
 // PassItems - the items from first up to last, one step each; kFail at the first that fails.
@@ -78,20 +81,48 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
   const StraightLine::Run& rep = line.Repetition();
   if (rep.min < 0 || rep.max < rep.min) return Outcome::kNoMatch;
   const char16_t* from = pos_;
-  int unit = 1;
+  const std::uint64_t* bits = rep.bits;
+  // RepeatCount: the units taken in a row from the start, up to limit.
+  auto count = [&](std::int64_t limit) {
+    const char16_t* p = from;
+    if (limit >= 0x7FFFFFFF) {
+      while (InUnitMap(bits, *p)) ++p;  // the NUL ends every run
+    } else {
+      while (p - from < limit && InUnitMap(bits, *p)) ++p;
+    }
+    countdown_ -= (p - from) >> 5;
+    return static_cast<std::int64_t>(p - from);
+  };
+  // ReachHint: the first count from k on, up to the maximum, that the hint follows; -1 when the
+  // run ends first. The units before k are taken, so from[k] is inside the subject.
+  auto reach = [&](std::int64_t k) -> std::int64_t {
+    const std::int64_t first = k;
+    if (rep.lineUnits) {  // the run ends at a line end: one scan finds both stops
+      const char16_t* stop = FindUnitOrLineEndWithin(from + k, rep.hint, static_cast<std::size_t>(rep.max - k));
+      if (stop == nullptr || *stop != rep.hint) return -1;
+      k = stop - from;
+    } else {
+      for (;; ++k) {
+        const char16_t c = from[k];
+        if (c == rep.hint) break;
+        if (k == rep.max || !InUnitMap(bits, c)) return -1;
+      }
+    }
+    countdown_ -= (k - first) >> 5;
+    return k;
+  };
   std::int64_t k = 0;
   std::int64_t limit = 0;  // the last count: the maximum when lazy, the minimum when greedy
   bool more = false;       // whether the walk would keep a later count to come back to
   if (rep.lazy) {
-    if (RepeatCount(rep.operand, unit, rep.min) < rep.min) return Outcome::kNoMatch;
-    k = rep.hint != 0 ? ReachHint(rep.operand, from, rep.min, rep.max, rep.hint) : rep.min;
+    if (count(rep.min) < rep.min) return Outcome::kNoMatch;
+    k = rep.hint != 0 ? reach(rep.min) : rep.min;
     if (k < 0) return Outcome::kNoMatch;
     limit = rep.max;
-    more = k != limit && !rep.last && Takes(rep.operand, from[k]);
+    more = k != limit && !rep.last && InUnitMap(bits, from[k]);
   } else {
-    const std::int64_t n = RepeatCount(rep.operand, unit, rep.max);
     limit = rep.min;
-    k = std::min(n, rep.max);
+    k = std::min(count(rep.max), rep.max);
     if (k < limit) return Outcome::kNoMatch;
     if (rep.hint != 0) {
       while (from[k] != rep.hint) {
@@ -123,10 +154,10 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
     if (!more) return Outcome::kNoMatch;
     if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;  // back to the count
     if (rep.lazy) {
-      if (k == limit || !Takes(rep.operand, from[k])) return Outcome::kNoMatch;
-      k = rep.hint != 0 ? ReachHint(rep.operand, from, k + 1, limit, rep.hint) : k + 1;
+      if (k == limit || !InUnitMap(bits, from[k])) return Outcome::kNoMatch;
+      k = rep.hint != 0 ? reach(k + 1) : k + 1;
       if (k < 0) return Outcome::kNoMatch;
-      more = k != limit && Takes(rep.operand, from[k]);
+      more = k != limit && InUnitMap(bits, from[k]);
     } else {
       do {
         if (k == limit) return Outcome::kNoMatch;

@@ -3,6 +3,8 @@
 
 #include "regex/RegStraightLine.h"
 
+#include <limits>
+
 #include "regex/CharClass.h"
 #include "regex/UnitMap.h"
 
@@ -55,18 +57,28 @@ bool StraightLine::AddNode(const Word* p, int n) {
     case LAZYBRACE: {
       if (run_.node != 0) return false;  // a second repetition: a choice inside a choice
       const RepetitionCounts rep = RepetitionAt(p, n);
-      const unsigned operand = p[rep.operand];
-      if (operand == CLASS && ClassStepBits(p[rep.operand + 2]) == nullptr) return false;
-      if (operand != ANY && operand != ANYOF && operand != ANYBUT && operand != EXACTLY &&
-          operand != CLASS) {
-        return false;
+      const int at = rep.operand;
+      // What one repetition takes: a repeated "." and \n count units, not line ends.
+      switch (p[at]) {
+        case ANY: run_.bits = ClassStepBits(kClassLineEnd + kClassNegate); break;
+        case ANYOF:
+        case ANYBUT: run_.bits = OwnMap(p + at + kHeaderWords, p[at] == ANYBUT); break;
+        case EXACTLY: {
+          const Word unit[] = {p[at + kHeaderWords], 0};
+          run_.bits = OwnMap(unit, false);
+          break;
+        }
+        case CLASS: run_.bits = ClassStepBits(p[at + 2]); break;  // null for a back-reference
+        default: return false;
       }
       const int next = NextNode(p, n);
-      if (next == 0) return false;
+      if (run_.bits == nullptr || next == 0) return false;
+      run_.lineUnits = p[at] == ANY;
       run_.node = n;
-      run_.operand = rep.operand;
+      run_.operand = at;
       run_.min = rep.min;
-      run_.max = rep.max;
+      // As the walk counts them: * and + have no maximum at all.
+      run_.max = op == STAR || op == PLUS ? std::numeric_limits<std::int64_t>::max() : rep.max;
       run_.lazy = op == LAZYBRACE;
       run_.last = p[next] == END;
       run_.hint = p[next] == EXACTLY ? p[next + kHeaderWords] : char16_t{0};

@@ -43,6 +43,8 @@ public:
   struct Run {
     int node = 0;
     int operand = 0;
+    const std::uint64_t* bits = nullptr;  // the units one repetition takes
+    bool lineUnits = false;               // "." repeated: every unit but CR, LF and NUL
     std::int64_t min = 0;
     std::int64_t max = 0;
     bool lazy = false;

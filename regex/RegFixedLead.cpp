@@ -18,6 +18,7 @@ void FixedLead::Clear() {
 bool FixedLead::Add(const Unit& unit) {
   if (units_.size() >= kMaxUnits) return false;
   units_.push_back(unit);
+  units_.back().lineUnit = unit.bits != nullptr && unit.bits == ClassStepBits(kClassLineEnd + kClassNegate);
   repeats_ = repeats_ || unit.same >= 0;
   return true;
 }

@@ -47,6 +47,7 @@ private:
     const std::uint64_t* bits = nullptr;  // the unit is in this map, or
     char16_t unit = 0;                    // (bits null, same < 0) it is this unit, or
     int same = -1;                        // it equals the unit at this smaller offset
+    bool lineUnit = false;                // (set by Add) the map is that of IsLineUnit
   };
 
   // Inline: the search tests the lead at every candidate, and most leads are two or three units.
@@ -55,7 +56,7 @@ private:
       const Unit& u = units_[i];
       const char16_t c = p[i];
       if (u.bits != nullptr) {
-        if (!InUnitMap(u.bits, c)) return false;
+        if (u.lineUnit ? !IsLineUnit(c) : !InUnitMap(u.bits, c)) return false;
       } else if (u.same >= 0) {
         if (c != p[u.same]) return false;  // p[same] passed its test: not NUL
       } else if (c != u.unit) {

@@ -69,10 +69,6 @@ bool RegMatcher::Poll() {
   return true;
 }
 
-std::uint32_t RegMatcher::Offset(const char16_t* p) const {
-  return static_cast<std::uint32_t>(p - subject_);
-}
-
 bool RegMatcher::Push2(std::uint32_t a, std::uint32_t tag) {
   if (stack_.size() + 2 > e_.backtrackLimit_) {
     abortCode_ = kRegBacktrackLimit;

@@ -55,7 +55,7 @@ private:
   bool Poll();
   bool Push2(std::uint32_t a, std::uint32_t tag);
   void PushAlternative(int branch);
-  std::uint32_t Offset(const char16_t* p) const;
+  std::uint32_t Offset(const char16_t* p) const { return static_cast<std::uint32_t>(p - subject_); }
   void Record(const char16_t* start);
 
   CRegEngine& e_;

@@ -25,7 +25,7 @@ constexpr std::size_t kRepeatFrameWords = 4;  // what the walk pushes for a coun
 
 }  // namespace
 
-bool RegMatcher::PassItem(const StraightLine::Item& item) {
+__attribute__((always_inline)) inline bool RegMatcher::PassItem(const StraightLine::Item& item) {
   // Literals and one-unit steps first: they are most items, and a chain of tests in that
   // order is predicted better than a jump by kind.
   if (item.kind == StraightLine::Kind::kLiteral) {
@@ -52,7 +52,9 @@ bool RegMatcher::PassItem(const StraightLine::Item& item) {
 }
 
 // PassItems - the items from first up to last, one step each; kFail at the first that fails.
-RegMatcher::Step RegMatcher::PassItems(const StraightLine::Item* first,
+// Forced inline, as is PassItem: an attempt runs them once or twice, and the call would cost
+// as much as the few compares of a short line.
+__attribute__((always_inline)) inline RegMatcher::Step RegMatcher::PassItems(const StraightLine::Item* first,
                                        const StraightLine::Item* last) {
   for (; first != last; ++first) {
     if (--countdown_ <= 0 && !Poll()) return Step::kAbort;
@@ -82,13 +84,14 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
   if (rep.min < 0 || rep.max < rep.min) return Outcome::kNoMatch;
   const char16_t* from = pos_;
   const std::uint64_t* bits = rep.bits;
+  auto takes = [&](char16_t c) { return rep.lineUnits ? IsLineUnit(c) : InUnitMap(bits, c); };
   // RepeatCount: the units taken in a row from the start, up to limit.
   auto count = [&](std::int64_t limit) {
     const char16_t* p = from;
     if (limit >= 0x7FFFFFFF) {
-      while (InUnitMap(bits, *p)) ++p;  // the NUL ends every run
+      while (takes(*p)) ++p;  // the NUL ends every run
     } else {
-      while (p - from < limit && InUnitMap(bits, *p)) ++p;
+      while (p - from < limit && takes(*p)) ++p;
     }
     countdown_ -= (p - from) >> 5;
     return static_cast<std::int64_t>(p - from);
@@ -105,7 +108,7 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
       for (;; ++k) {
         const char16_t c = from[k];
         if (c == rep.hint) break;
-        if (k == rep.max || !InUnitMap(bits, c)) return -1;
+        if (k == rep.max || !takes(c)) return -1;
       }
     }
     countdown_ -= (k - first) >> 5;
@@ -119,7 +122,7 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
     k = rep.hint != 0 ? reach(rep.min) : rep.min;
     if (k < 0) return Outcome::kNoMatch;
     limit = rep.max;
-    more = k != limit && !rep.last && InUnitMap(bits, from[k]);
+    more = k != limit && !rep.last && takes(from[k]);
   } else {
     limit = rep.min;
     k = std::min(count(rep.max), rep.max);
@@ -154,10 +157,10 @@ RegMatcher::Outcome RegMatcher::TryLine(const char16_t* start) {
     if (!more) return Outcome::kNoMatch;
     if (--countdown_ <= 0 && !Poll()) return Outcome::kAbort;  // back to the count
     if (rep.lazy) {
-      if (k == limit || !InUnitMap(bits, from[k])) return Outcome::kNoMatch;
+      if (k == limit || !takes(from[k])) return Outcome::kNoMatch;
       k = rep.hint != 0 ? reach(k + 1) : k + 1;
       if (k < 0) return Outcome::kNoMatch;
-      more = k != limit && InUnitMap(bits, from[k]);
+      more = k != limit && takes(from[k]);
     } else {
       do {
         if (k == limit) return Outcome::kNoMatch;

@@ -73,7 +73,7 @@ bool StraightLine::AddNode(const Word* p, int n) {
       }
       const int next = NextNode(p, n);
       if (run_.bits == nullptr || next == 0) return false;
-      run_.lineUnits = p[at] == ANY;
+      run_.lineUnits = run_.bits == ClassStepBits(kClassLineEnd + kClassNegate);  // ".", \~n
       run_.node = n;
       run_.operand = at;
       run_.min = rep.min;

@@ -44,7 +44,7 @@ public:
     int node = 0;
     int operand = 0;
     const std::uint64_t* bits = nullptr;  // the units one repetition takes
-    bool lineUnits = false;               // "." repeated: every unit but CR, LF and NUL
+    bool lineUnits = false;               // bits is the map of IsLineUnit ("." repeated)
     std::int64_t min = 0;
     std::int64_t max = 0;
     bool lazy = false;

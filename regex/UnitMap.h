@@ -15,6 +15,11 @@ inline bool InUnitMap(const std::uint64_t* bits, char16_t c) {
   return ((bits[c >> 6] >> (c & 63)) & 1) != 0;
 }
 
+// Whether c is a unit a repeated "." takes: any but NUL, CR and LF. Tested by value where a
+// map would be read: the compares stay in registers, while a map's words leave the cache as
+// the search streams through the text.
+inline bool IsLineUnit(char16_t c) { return c != 0 && c != u'\r' && c != u'\n'; }
+
 // The map of the units a bracket list's one step takes: the units of the NUL-terminated list,
 // or (negate) every unit not in it. NUL ends the text and is taken by no step.
 inline std::vector<std::uint64_t> ListUnitMap(const Word* list, bool negate) {

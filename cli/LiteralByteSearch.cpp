@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/ByteSearch.h"
 #include "core/TextRoundTrip.h"
 #include "core/Utf.h"
 
@@ -99,9 +100,8 @@ void LiteralByteSearch::Search(std::string_view bytes,
   Place place;
   std::size_t placed = 0;  // place is that of this offset
   for (std::size_t from = 0; from + needle_.size() <= bytes.size();) {
-    const void* found = ::memmem(bytes.data() + from, bytes.size() - from, needle_.data(), needle_.size());
-    if (found == nullptr) return;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    const std::size_t at = FindBytes(bytes, needle_, from);
+    if (at == std::string_view::npos) return;
     place.Pass(bytes.data() + placed, bytes.data() + at);
     placed = at;
     if (!visit(place.line, place.column)) return;
@@ -147,9 +147,8 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
     for (;;) {
       const std::size_t from = searchFrom - base;
       if (from + needle_.size() > filled) break;
-      const void* found = ::memmem(w + from, filled - from, needle_.data(), needle_.size());
-      if (found == nullptr) break;
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - w);
+      const std::size_t at = FindBytes(std::string_view(w, filled), needle_, from);
+      if (at == std::string_view::npos) break;
       place.Pass(w + (placed - base), w + at);
       placed = base + at;
       if (outcome.count++ < keep) outcome.places.push_back(place);

@@ -8,54 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/ByteSearch.h"
 #include "core/TextRoundTrip.h"
+#include "core/Utf8Counts.h"
 #include "core/Utf.h"
 
 namespace {
-
-#if defined(__SSE2__)
-// The bytes of [p, end) for which hit(block) sets the byte to all ones, sixteen a step: the
-// compare results are subtracted from byte counters, which are summed before they can wrap.
-template <typename Hit>
-std::size_t CountBytes(const char*& p, const char* end, Hit hit) {
-  std::size_t n = 0;
-  while (end - p >= 16) {
-    __m128i counters = _mm_setzero_si128();
-    for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
-      counters = _mm_sub_epi8(counters, hit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-  }
-  return n;
-}
-#endif
-
-// The line feeds in [p, end).
-std::size_t CountLineFeeds(const char* p, const char* end) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
-  n = CountBytes(p, end, [feed](__m128i v) { return _mm_cmpeq_epi8(v, feed); });
-#endif
-  for (; p < end; ++p) n += *p == '\n';
-  return n;
-}
-
-// The bytes of [p, end) that begin a character: all but the continuation bytes 0x80 to 0xBF.
-std::size_t CountLeadBytes(const char* p, const char* end) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  const __m128i lastContinuation = _mm_set1_epi8(static_cast<char>(0xBF));  // -65 as signed
-  n = CountBytes(p, end, [lastContinuation](__m128i v) { return _mm_cmpgt_epi8(v, lastContinuation); });
-#endif
-  for (; p < end; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-  return n;
-}
 
 // How many bytes at the end of text begin a UTF-8 character that is not complete there (at
 // most three): its check waits for the rest of it.
@@ -87,12 +45,14 @@ bool LiteralByteSearch::Applies(std::string_view bytes) {
 // over any split of the bytes (a line feed resets the column to count from the byte after it),
 // so the bytes may arrive in blocks that cut characters anywhere.
 void LiteralByteSearch::Place::Pass(const char* p, const char* q) {
-  if (const std::size_t feeds = CountLineFeeds(p, q)) {
-    line += feeds;
-    p = static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(q - p))) + 1;
-    column = 1;
+  const Utf8Counts counts = CountUtf8(std::string_view(p, static_cast<std::size_t>(q - p)));
+  if (counts.lineFeeds == 0) {
+    column += counts.characters;
+    return;
   }
-  column += CountLeadBytes(p, q);
+  line += counts.lineFeeds;
+  p = static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(q - p))) + 1;
+  column = 1 + CountUtf8(std::string_view(p, static_cast<std::size_t>(q - p))).characters;
 }
 
 void LiteralByteSearch::Search(std::string_view bytes,

@@ -127,10 +127,12 @@ private:
     }
     if (!literal_.empty() && file.path != "-" && GetForcedOpenEncoding() == Auto)
       if (std::optional<FileResult> r = SearchFileBytes(name, file.path)) return *r;
+    // An output too big to hold back in the lines is as big in the windows.
+    bool holdOutput = true;
     if (required_ && file.path != "-" && GetForcedOpenEncoding() == Auto)
-      if (std::optional<FileResult> r = SearchLinesWithLiteral(name, file.path)) return *r;
+      if (std::optional<FileResult> r = SearchLinesWithLiteral(name, file.path, holdOutput)) return *r;
     if (file.path != "-")
-      if (std::optional<FileResult> r = SearchReadInBlocks(name, file)) return *r;
+      if (std::optional<FileResult> r = SearchReadInBlocks(name, file, holdOutput)) return *r;
     std::string bytes;
     if (int err = ReadInput(file.path.string(), bytes); err != 0) {
       Message(name + ": " + std::strerror(err), true);
@@ -180,7 +182,8 @@ private:
   // required literal: the rest is counted but never decoded. As for the windows, the output
   // waits for the file's end, which alone tells whether the file is such text; nothing when it
   // is not, or the output grew too big to wait (the usual way then reads it again).
-  std::optional<FileResult> SearchLinesWithLiteral(const std::string& name, const std::filesystem::path& path) {
+  std::optional<FileResult> SearchLinesWithLiteral(const std::string& name, const std::filesystem::path& path,
+                                                   bool& holdOutput) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
@@ -206,16 +209,18 @@ private:
     watchdog_.Stop(worker_);
     ::close(fd);
     if (outcome.stopped && stopping_.load()) return FileResult{};
+    if (outcome.stopped) holdOutput = false;
     if (!outcome.applies) return std::nullopt;
     return Finish(pass, name);
   }
 
-  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockTextReader.h); nothing
-  // when the file is other text or cannot be read.
-  std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file) {
+  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockTextReader.h), in windows
+  // of lines where they apply and inWindows allows; nothing when the file is other text or
+  // cannot be read.
+  std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file, bool inWindows) {
     const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    if (lineLocal_) {
+    if (lineLocal_ && inWindows) {
       const WindowsOutcome windows = SearchLineWindows(name, file, fd);
       if (windows.result || windows.notForMe) {
         ::close(fd);

@@ -30,7 +30,9 @@ void PrintHelp() {
       "  -f, --from=ENC    the encoding of INPUT (default: auto, detect it)\n"
       "  -t, --to=ENC      the encoding to write (auto writes UTF-8 with mark)\n"
       "      --allow-loss  write even when characters cannot be expressed in the target\n"
-      "                    encoding (they become ? or are left out); refused otherwise\n"
+      "                    encoding (they become ? or are left out), or when bytes of a\n"
+      "                    Shift-JIS or EUC-JP INPUT are no character of it (they are read\n"
+      "                    as ? or U+FFFD, or left out); refused otherwise\n"
       "  -h, --help        display this help and exit\n\n"
       "ENC is one of: %s.\n\n"
       "Exit status: 0 on success, 1 when the input cannot be read, decodes to a NUL\n"
@@ -116,6 +118,19 @@ int RunConvertCommand(const std::vector<std::string>& args) {
                  "nothing written. If it is in another encoding, give it with --from.\n",
                  inputName.c_str(), Utf16ToUtf8(EncodingStatusText(in.encoding)).c_str(), in.nulPosition);
     return 1;
+  }
+  if (in.lost != 0) {
+    // Bytes the decoder could not read would be gone from the output without a word.
+    const std::string how = "read as " + Utf16ToUtf8(EncodingStatusText(in.encoding)) + ", " +
+                            std::to_string(in.lost) + " of its bytes or byte pairs are no character of that encoding";
+    if (!o.allowLoss) {
+      std::fprintf(stderr,
+                   "qmorph convert: %s: %s; nothing written. If it is in another encoding, give it "
+                   "with --from (or use --allow-loss to convert what can be read).\n",
+                   inputName.c_str(), how.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "qmorph convert: %s: warning: %s and are lost\n", inputName.c_str(), how.c_str());
   }
   std::string().swap(in.bytes);  // the text is all that is needed from here on
   if (output == "-" && !CanLoseCharacters(*o.to)) {

@@ -36,6 +36,7 @@
 #include "cli/FindQueries.h"
 #include "cli/LineWindows.h"
 #include "cli/LiteralByteSearch.h"
+#include "cli/LiteralLines.h"
 #include "cli/OrderedOutput.h"
 #include "cli/TextPlacer.h"
 #include "cli/Watchdog.h"
@@ -99,7 +100,7 @@ public:
                std::size_t worker, bool color, const std::atomic<bool>& stopping)
       : o_(o), queries_(queries), output_(output), watchdog_(watchdog), worker_(worker),
         color_(color), stopping_(stopping), literal_(ByteSearchable(o, queries)),
-        lineLocal_(queries.LineLocal()) {}
+        lineLocal_(queries.LineLocal()), required_(RequiredLines(queries, lineLocal_)) {}
 
   FileResult Search(std::size_t index, const CollectedFile& file) {
     index_ = index;
@@ -126,8 +127,12 @@ private:
     }
     if (!literal_.empty() && file.path != "-" && GetForcedOpenEncoding() == Auto)
       if (std::optional<FileResult> r = SearchFileBytes(name, file.path)) return *r;
+    // An output too big to hold back in the lines is as big in the windows.
+    bool holdOutput = true;
+    if (required_ && file.path != "-" && GetForcedOpenEncoding() == Auto)
+      if (std::optional<FileResult> r = SearchLinesWithLiteral(name, file.path, holdOutput)) return *r;
     if (file.path != "-")
-      if (std::optional<FileResult> r = SearchReadInBlocks(name, file)) return *r;
+      if (std::optional<FileResult> r = SearchReadInBlocks(name, file, holdOutput)) return *r;
     std::string bytes;
     if (int err = ReadInput(file.path.string(), bytes); err != 0) {
       Message(name + ": " + std::strerror(err), true);
@@ -165,12 +170,57 @@ private:
     return std::u16string(queries.SoleLiteral());
   }
 
-  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockTextReader.h); nothing
-  // when the file is other text or cannot be read.
-  std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file) {
+  // The lines that hold a literal every match holds, for queries whose matches hold no line
+  // feed: a file may then be searched in those lines alone (LiteralLines.h).
+  static std::optional<LiteralLines> RequiredLines(const FindQueries& queries, bool lineLocal) {
+    const std::u16string_view literal = queries.RequiredLiteral();
+    if (!lineLocal || !LiteralLines::Usable(literal)) return std::nullopt;
+    return LiteralLines(literal);
+  }
+
+  // SearchText for a regular file of UTF-8 or ASCII text, searched in the lines that hold the
+  // required literal: the rest is counted but never decoded. As for the windows, the output
+  // waits for the file's end, which alone tells whether the file is such text; nothing when it
+  // is not, or the output grew too big to wait (the usual way then reads it again).
+  std::optional<FileResult> SearchLinesWithLiteral(const std::string& name, const std::filesystem::path& path,
+                                                   bool& holdOutput) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    TextPass pass(name, color_);
+    pass.hold = true;
+    std::u16string text;
+    const LiteralLines::Visit visit = [&](std::string_view lines, std::size_t line, std::size_t offset) {
+      if (pass.searching) {
+        text.clear();
+        DecodeIfUtf8(lines, text, nullptr);
+        pass.line = line;
+        pass.printer.SetOffset(offset);
+        SearchPart(pass, text, false);
+      }
+      return pass.printer.Buffer().size() <= kHeldOutput && !stopping_.load(std::memory_order_relaxed);
+    };
+    watchdog_.Start(worker_);
+    const LiteralLines::Outcome outcome = required_->Scan(fd, visit);
+    watchdog_.Stop(worker_);
+    ::close(fd);
+    if (outcome.stopped && stopping_.load()) return FileResult{};
+    if (outcome.stopped) holdOutput = false;
+    if (!outcome.applies) return std::nullopt;
+    return Finish(pass, name);
+  }
+
+  // SearchText for a UTF-8 or ASCII file read a block at a time (BlockTextReader.h), in windows
+  // of lines where they apply and inWindows allows; nothing when the file is other text or
+  // cannot be read.
+  std::optional<FileResult> SearchReadInBlocks(const std::string& name, const CollectedFile& file, bool inWindows) {
     const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    if (lineLocal_) {
+    if (lineLocal_ && inWindows) {
       const WindowsOutcome windows = SearchLineWindows(name, file, fd);
       if (windows.result || windows.notForMe) {
         ::close(fd);
@@ -383,6 +433,7 @@ private:
   const std::atomic<bool>& stopping_;
   const std::u16string literal_;  // searched for in the bytes where it can be; else empty
   const bool lineLocal_;          // the text may be searched a window of lines at a time
+  const std::optional<LiteralLines> required_;  // ... or in the lines holding a literal
   std::size_t index_ = 0;
 };
 

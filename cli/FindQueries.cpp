@@ -64,6 +64,11 @@ std::u16string_view FindQueries::SoleLiteral() const {
   return engines_[0] ? engines_[0]->PureLiteral() : std::u16string_view(plains_[0]);
 }
 
+std::u16string_view FindQueries::RequiredLiteral() const {
+  if (engines_.size() != 1) return {};
+  return engines_[0] ? engines_[0]->RequiredLiteral() : std::u16string_view(plains_[0]);
+}
+
 std::optional<FindQueries::Stop> FindQueries::Search(
     const std::u16string& text, const std::function<bool(const FindHit&)>& visit) {
   std::vector<FindCursor> cursors;

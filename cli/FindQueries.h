@@ -52,6 +52,9 @@ public:
   // Whether no match of any query can hold a line feed: a text may then be searched a window
   // of lines at a time (LineWindows.h).
   bool LineLocal() const;
+  // A text that every match of the sole query holds; empty when there are several queries or
+  // the pattern names none.
+  std::u16string_view RequiredLiteral() const;
 
 private:
   std::vector<std::unique_ptr<CRegEngine>> engines_;  // null for a plain text

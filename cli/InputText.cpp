@@ -24,6 +24,7 @@ bool ReadInBlocks(const std::string& path, InputText& out, int& error, bool need
   out.text = std::move(read.text);
   out.encoding = read.encoding;
   out.nulPosition = read.nulPosition;
+  out.lost = read.lost;
   out.readInBlocks = true;
   return true;
 }
@@ -39,6 +40,7 @@ int ReadInputText(const std::string& path, InputText& out, bool needComesBack) {
   decoder.Decode(out.bytes);
   out.encoding = decoder.encoding();
   out.nulPosition = decoder.nulPosition();
+  out.lost = decoder.lost();
   out.text = decoder.TakeText();
   return 0;
 }

@@ -13,6 +13,7 @@ struct InputText {
   std::u16string text;
   TextEncoding encoding = Auto;  // as CTextDecoder reports it
   std::size_t nulPosition = std::u16string::npos;
+  std::size_t lost = 0;  // as CTextDecoder::lost reports it
   bool readInBlocks = false;  // then, if asked for, its bytes come back from text and encoding
   std::string bytes;          // the bytes, when read whole
 };

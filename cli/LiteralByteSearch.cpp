@@ -8,53 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/ByteSearch.h"
 #include "core/TextRoundTrip.h"
+#include "core/Utf8Counts.h"
 #include "core/Utf.h"
 
 namespace {
-
-#if defined(__SSE2__)
-// The bytes of [p, end) for which hit(block) sets the byte to all ones, sixteen a step: the
-// compare results are subtracted from byte counters, which are summed before they can wrap.
-template <typename Hit>
-std::size_t CountBytes(const char*& p, const char* end, Hit hit) {
-  std::size_t n = 0;
-  while (end - p >= 16) {
-    __m128i counters = _mm_setzero_si128();
-    for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
-      counters = _mm_sub_epi8(counters, hit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-  }
-  return n;
-}
-#endif
-
-// The line feeds in [p, end).
-std::size_t CountLineFeeds(const char* p, const char* end) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
-  n = CountBytes(p, end, [feed](__m128i v) { return _mm_cmpeq_epi8(v, feed); });
-#endif
-  for (; p < end; ++p) n += *p == '\n';
-  return n;
-}
-
-// The bytes of [p, end) that begin a character: all but the continuation bytes 0x80 to 0xBF.
-std::size_t CountLeadBytes(const char* p, const char* end) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  const __m128i lastContinuation = _mm_set1_epi8(static_cast<char>(0xBF));  // -65 as signed
-  n = CountBytes(p, end, [lastContinuation](__m128i v) { return _mm_cmpgt_epi8(v, lastContinuation); });
-#endif
-  for (; p < end; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-  return n;
-}
 
 // How many bytes at the end of text begin a UTF-8 character that is not complete there (at
 // most three): its check waits for the rest of it.
@@ -86,12 +45,14 @@ bool LiteralByteSearch::Applies(std::string_view bytes) {
 // over any split of the bytes (a line feed resets the column to count from the byte after it),
 // so the bytes may arrive in blocks that cut characters anywhere.
 void LiteralByteSearch::Place::Pass(const char* p, const char* q) {
-  if (const std::size_t feeds = CountLineFeeds(p, q)) {
-    line += feeds;
-    p = static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(q - p))) + 1;
-    column = 1;
+  const Utf8Counts counts = CountUtf8(std::string_view(p, static_cast<std::size_t>(q - p)));
+  if (counts.lineFeeds == 0) {
+    column += counts.characters;
+    return;
   }
-  column += CountLeadBytes(p, q);
+  line += counts.lineFeeds;
+  p = static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(q - p))) + 1;
+  column = 1 + CountUtf8(std::string_view(p, static_cast<std::size_t>(q - p))).characters;
 }
 
 void LiteralByteSearch::Search(std::string_view bytes,
@@ -99,9 +60,8 @@ void LiteralByteSearch::Search(std::string_view bytes,
   Place place;
   std::size_t placed = 0;  // place is that of this offset
   for (std::size_t from = 0; from + needle_.size() <= bytes.size();) {
-    const void* found = ::memmem(bytes.data() + from, bytes.size() - from, needle_.data(), needle_.size());
-    if (found == nullptr) return;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    const std::size_t at = FindBytes(bytes, needle_, from);
+    if (at == std::string_view::npos) return;
     place.Pass(bytes.data() + placed, bytes.data() + at);
     placed = at;
     if (!visit(place.line, place.column)) return;
@@ -147,9 +107,8 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
     for (;;) {
       const std::size_t from = searchFrom - base;
       if (from + needle_.size() > filled) break;
-      const void* found = ::memmem(w + from, filled - from, needle_.data(), needle_.size());
-      if (found == nullptr) break;
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - w);
+      const std::size_t at = FindBytes(std::string_view(w, filled), needle_, from);
+      if (at == std::string_view::npos) break;
       place.Pass(w + (placed - base), w + at);
       placed = base + at;
       if (outcome.count++ < keep) outcome.places.push_back(place);

@@ -121,8 +121,9 @@ const AnsiCodePageTables& AnsiTables() {
   return *tables;
 }
 
-std::u16string AnsiDecode(std::string_view bytes) {
+std::u16string AnsiDecode(std::string_view bytes, std::size_t* unknown) {
   const AnsiCodePageTables& t = AnsiTables();
+  std::size_t unmapped = 0;
   std::u16string result;
   CChunkWriter<char16_t> w(result, bytes.size());
   char16_t* o = w.Start();
@@ -150,6 +151,7 @@ std::u16string AnsiDecode(std::string_view bytes) {
         for (size_t k = 0; k < 8; ++k) {
           const char16_t c = t.pair[p[i + 2 * k] * 256 + p[i + 2 * k + 1]];
           o[k] = c ? c : u'?';
+          unmapped += (c == 0) & (k < pairs);
         }
         o += pairs;
         i += 2 * pairs;
@@ -172,9 +174,11 @@ std::u16string AnsiDecode(std::string_view bytes) {
     } else if (!t.isLead[b]) {
       char16_t c = t.single[b];
       *o++ = c ? c : u'?';
+      unmapped += c == 0;
       ++i;
     } else if (i + 1 >= n) {
       *o++ = u'?';
+      ++unmapped;
       ++i;
     } else {
       const unsigned char trail = p[i + 1];
@@ -186,11 +190,13 @@ std::u16string AnsiDecode(std::string_view bytes) {
         // A pair that is well formed but unmapped is one unknown character; a lead byte followed
         // by a byte that cannot trail is unknown by itself and the next byte is read afresh.
         *o++ = u'?';
+        ++unmapped;
         i += IsSjisTrailByte(trail) ? 2 : 1;
       }
     }
   }
   w.Flush(o);
+  if (unknown) *unknown = unmapped;
   return result;
 }
 

@@ -7,14 +7,16 @@
 // so no conversion calls iconv per character. Bytes or characters the code page cannot map
 // become "?".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // Bytes to UTF-16. A lead byte followed by a byte that completes no mapped pair, a lead byte at
 // the end, and a single byte the code page leaves unmapped each give one "?". A zero byte gives
-// U+0000 (callers that must not store NUL check for it).
-std::u16string AnsiDecode(std::string_view bytes);
+// U+0000 (callers that must not store NUL check for it). *unknown, when given, is set to the
+// number of those "?", each standing for bytes that had no character.
+std::u16string AnsiDecode(std::string_view bytes, std::size_t* unknown = nullptr);
 
 // UTF-16 to bytes. A code unit the code page cannot express (and each half of a surrogate
 // pair) becomes "?"; *lossy is set to whether that happened.

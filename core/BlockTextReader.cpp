@@ -114,7 +114,9 @@ BlockRead StreamCodePageBlocks(int fd, TextEncoding encoding, const BlockTextSin
     if (!atEnd)
       while (whole > 0 && static_cast<unsigned char>(window[whole - 1]) >= standsAlone) --whole;
     const std::string_view ready(window.data(), whole);
-    const std::u16string piece = encoding == Euc ? DecodeEuc(ready) : AnsiDecode(ready);
+    std::size_t lost = 0;
+    const std::u16string piece = encoding == Euc ? DecodeEuc(ready, &lost) : AnsiDecode(ready, &lost);
+    info.lost += lost;
     if (info.nulPosition == std::u16string::npos)
       if (const std::size_t nul = piece.find(u'\0'); nul != std::u16string::npos) info.nulPosition = info.units + nul;
     info.units += piece.size();
@@ -145,6 +147,7 @@ BlockTextSink Gather(BlockReadText& out, std::size_t sizeHint) {
 BlockRead Gathered(BlockRead read, const BlockReadInfo& info, BlockReadText& out) {
   out.encoding = info.encoding;
   out.nulPosition = info.nulPosition;
+  out.lost = info.lost;
   return read;
 }
 

@@ -19,6 +19,7 @@ struct BlockReadText {
   std::u16string text;
   TextEncoding encoding = Auto;                   // Utf8, or Ansi for pure ASCII
   std::size_t nulPosition = std::u16string::npos;  // the first U+0000, as CTextDecoder reports it
+  std::size_t lost = 0;                            // as CTextDecoder::lost reports it
 };
 
 enum class BlockRead {
@@ -60,6 +61,7 @@ struct BlockReadInfo {
   TextEncoding encoding = Auto;
   std::size_t nulPosition = std::u16string::npos;
   std::size_t units = 0;  // the length of the text handed over
+  std::size_t lost = 0;   // as CTextDecoder::lost reports it
 };
 
 BlockRead StreamUtf8Blocks(int fd, const BlockTextSink& take, BlockReadInfo& info, int* error,

@@ -245,9 +245,10 @@ const char16_t* EucPairTable() {
 
 // EUC decoding into out. With kCheck it also applies the IsEuc test on the way (the two walk
 // the bytes in the same pairs) and gives up, returning false, at the first byte that fails it
-// or at the end when no pair was seen.
+// or at the end when no pair was seen. *lost, when given, is set to the number of bytes and
+// pairs dropped or marked U+FFFD: what the text does not hold of the bytes.
 template <bool kCheck>
-bool EucDecode(std::string_view bytes, std::u16string& out) {
+bool EucDecode(std::string_view bytes, std::u16string& out, std::size_t* lost) {
   const EucDecodeRows& table = EucDecodeTable();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -255,7 +256,7 @@ bool EucDecode(std::string_view bytes, std::u16string& out) {
   CChunkWriter<char16_t> w(out, n);
   char16_t* o = w.Start();
   bool pairSeen = false;
-  size_t i = 0;
+  size_t i = 0, dropped = 0;
 #if defined(__SSE2__)
   const char16_t* pairs = EucPairTable();
 #endif
@@ -278,7 +279,10 @@ bool EucDecode(std::string_view bytes, std::u16string& out) {
         const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-96)), _mm_cmplt_epi8(v, _mm_set1_epi8(-1)));
         const unsigned run = static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(in))));
         if (const unsigned whole = run / 2) {
-          for (size_t k = 0; k < 8; ++k) o[k] = pairs[(p[i + 2 * k] & 0x7Fu) << 7 | (p[i + 2 * k + 1] & 0x7Fu)];
+          for (size_t k = 0; k < 8; ++k) {
+            o[k] = pairs[(p[i + 2 * k] & 0x7Fu) << 7 | (p[i + 2 * k + 1] & 0x7Fu)];
+            dropped += (o[k] == u'\uFFFD') & (k < whole);
+          }
           pairSeen = true;
           o += whole;
           i += 2 * whole;
@@ -297,47 +301,60 @@ bool EucDecode(std::string_view bytes, std::u16string& out) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       if (b != 0) *o++ = b;  // a zero byte is no character of EUC and is dropped
+      dropped += b == 0;
       ++i;
       continue;
     }
     if (b == 0x8E) {
       pairSeen = true;
-      if (i + 1 >= n) break;
+      if (i + 1 >= n) {
+        ++dropped;
+        break;
+      }
       const unsigned char c = p[i + 1];
       if constexpr (kCheck) {
         if (c < 0xA0 || c > 0xDF) return false;
       }
       if (c >= 0xA1 && c <= 0xDF) *o++ = static_cast<char16_t>(c + 0xFEC0);
+      else ++dropped;
       i += 2;
     } else if (b >= 0xA1 && b <= 0xFE) {
       pairSeen = true;
-      if (i + 1 >= n) break;
+      if (i + 1 >= n) {
+        ++dropped;
+        break;
+      }
       const unsigned char c = p[i + 1];
       if (c >= 0xA1 && c <= 0xFE) {
         // A well-formed pair on a cell that has no character: keep a visible mark instead of
         // putting U+0000 into the text.
         const char16_t u = table[b - 0xA1][c - 0xA1];
         *o++ = u ? u : u'\uFFFD';
+        dropped += u == 0;
       } else if constexpr (kCheck) {
         return false;
+      } else {
+        ++dropped;
       }
       i += 2;
     } else {
       if constexpr (kCheck) {
         if (b != 0x80) return false;  // 0x81..0xA0 other than 0x8E, or 0xFF
       }
-      ++i;  // dropped
+      ++dropped;
+      ++i;
     }
   }
   w.Flush(o);
+  if (lost) *lost = dropped;
   return !kCheck || pairSeen;
 }
 
 }  // namespace
 
-std::u16string DecodeEuc(std::string_view bytes) {
+std::u16string DecodeEuc(std::string_view bytes, std::size_t* lost) {
   std::u16string out;
-  EucDecode<false>(bytes, out);
+  EucDecode<false>(bytes, out, lost);
   return out;
 }
 
@@ -384,6 +401,7 @@ size_t CTextDecoder::DetectEncoding(std::string_view bytes) {
 }
 
 void CTextDecoder::Decode(std::string_view bytes) {
+  lost_ = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() >= 2 && Forced() == Auto && !HasMark(p, bytes.size())) {
     DecodeDetected(bytes);
@@ -401,11 +419,11 @@ void CTextDecoder::DecodeAs(TextEncoding encoding, std::string_view body) {
     case Utf16Le: text_ = DecodeUtf16(body, false); break;
     case Utf8Bom:
     case Utf8: text_ = DecodeUtf8(body); break;
-    case Euc: text_ = DecodeEuc(body); break;
+    case Euc: text_ = DecodeEuc(body, &lost_); break;
     case Jis: text_ = DecodeJis(body); break;
     case Auto:
     case Ansi:
-    default: text_ = AnsiDecode(body); break;
+    default: text_ = AnsiDecode(body, &lost_); break;
   }
 }
 
@@ -431,10 +449,10 @@ void CTextDecoder::DecodeDetected(std::string_view bytes) {
     encoding_ = Utf8;
   } else if (utf8) {
     encoding_ = Ansi;  // pure ASCII, which the code page maps to itself: already decoded
-  } else if (languageId_ != kLanguageChinesePrc && EucDecode<true>(bytes, text_)) {
+  } else if (languageId_ != kLanguageChinesePrc && EucDecode<true>(bytes, text_, &lost_)) {
     encoding_ = Euc;
   } else {
     encoding_ = Ansi;
-    text_ = AnsiDecode(bytes);
+    text_ = AnsiDecode(bytes, &lost_);
   }
 }

@@ -40,7 +40,9 @@ std::u16string DecodeUtf8(std::string_view bytes);
 // *multiByte tells whether a multi-byte sequence was seen (pure ASCII is read as ANSI).
 bool DecodeIfUtf8(std::string_view bytes, std::u16string& out, bool* multiByte);
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian);
-std::u16string DecodeEuc(std::string_view bytes);
+// *lost, when given, is set to the number of bytes and pairs the text does not hold: dropped,
+// or marked U+FFFD for a cell that has no character.
+std::u16string DecodeEuc(std::string_view bytes, std::size_t* lost = nullptr);
 
 class CTextDecoder {
 public:
@@ -66,6 +68,9 @@ public:
   // Whether the decoded text holds a U+0000, and the offset of the first one (npos if none).
   bool containsNul() const { return nulPosition_ != std::u16string::npos; }
   size_t nulPosition() const { return nulPosition_; }
+  // How many characters of Shift-JIS or EUC-JP bytes the text does not hold: bytes that are
+  // no character of the encoding, dropped or read as "?" or U+FFFD. 0 for the other encodings.
+  size_t lost() const { return lost_; }
 
   uint16_t languageId() const { return languageId_; }
 
@@ -74,6 +79,7 @@ private:
   TextEncoding encoding_ = Auto;
   std::u16string text_;
   size_t nulPosition_ = std::u16string::npos;
+  size_t lost_ = 0;
   std::optional<TextEncoding> choice_;
 
   TextEncoding Forced() const { return choice_ ? *choice_ : GetForcedOpenEncoding(); }

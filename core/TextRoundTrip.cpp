@@ -8,6 +8,7 @@
 #endif
 
 #include "core/TextEncoder.h"
+#include "core/Utf8CheckAvx2.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ unsigned PlainThreeByteForms(const unsigned char* p) {
 }  // namespace
 
 bool IsWellFormedUtf8(std::string_view bytes) {
+#if QM_AVX2_PATHS
+  if (UseAvx2()) return IsWellFormedUtf8Avx2(bytes);
+#endif
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {

@@ -84,6 +84,9 @@ public:
   // Whether a match may be the empty string (true too where the walk of the program cannot
   // tell). Defined in RegWindowChecks.cpp, as is the next.
   bool MatchMayBeEmpty() const;
+  // A literal every match holds, the longest the search hints know of (empty: none known).
+  // Lines without it hold no match of a pattern whose matches hold no line feed.
+  std::u16string_view RequiredLiteral() const;
 
   // ---- Matching ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
-// What a rewrite of a text a window of lines at a time needs to know of a rule, beside whether
-// its matches may hold a line feed (RegLineFeed.cpp): whether a match may be empty, and whether
-// the template's expansion depends on its match alone.
+// What a search or rewrite of a text a window of lines at a time needs to know of a rule,
+// beside whether its matches may hold a line feed (RegLineFeed.cpp): whether a match may be
+// empty, a literal every match holds, and whether the template's expansion depends on its
+// match alone.
 
 #include "regex/RegEngine.h"
 #include "regex/RegFirstNodes.h"
@@ -39,6 +40,22 @@ bool CRegEngine::MatchMayBeEmpty() const {
   if (program_.empty()) return true;
   // The walk fails where a path reaches the end without taking a unit, or where it cannot tell.
   return !ForEachFirstNode(program_.data(), [](const Word* p, int n) { return Takes(p, n); });
+}
+
+std::u16string_view CRegEngine::RequiredLiteral() const {
+  if (program_.empty()) return {};
+  const Word* p = program_.data();
+  const int next = NextNode(p, 1);
+  if (next == 0 || p[next] != END) return PureLiteral();  // alternatives at the top
+  // A literal in the single alternative's own sequence is there in every match; one inside a
+  // group or a repetition may not be.
+  std::u16string_view longest;
+  for (int scan = 1 + kHeaderWords; scan != 0; scan = NextNode(p, scan)) {
+    if (p[scan] != EXACTLY) continue;
+    const std::u16string_view literal = StringAt(p, scan + kHeaderWords);
+    if (literal.size() >= longest.size()) longest = literal;
+  }
+  return longest;
 }
 
 bool CRegEngine::TemplateStandsAlone() const {

@@ -176,6 +176,43 @@ TEST_F(CodecCommands, ErrorsExitNonZeroAndWriteNothing) {
   EXPECT_NE(allowed.err.find("warning"), std::string::npos);
 }
 
+// Bytes of Shift-JIS or EUC-JP that are no character of it (a JIS X 0212 character in EUC-JP,
+// a stray byte) would be dropped or read as "?" or U+FFFD: the conversion is refused, whether
+// the encoding is detected or given, the input a file read whole or standard input read in
+// blocks, and nothing is written; --allow-loss converts what can be read, with a warning.
+TEST_F(CodecCommands, InputBytesWithoutACharacterAreRefusedUnlessLossIsAllowed) {
+  const std::string euc = "\xC6\xFC\xCB\xDC \x8F\xB0\xA1 \xC6\xFC\xCB\xDC\n";  // 日本 (JIS X 0212) 日本
+  const std::string sjis = "\x93\xFA\x96\x7B \xFF \x93\xFA\x96\x7B\n";          // 日本 (no character) 日本
+  fs::path eucFile = Write("x0212.euc", euc), sjisFile = Write("stray.sjis", sjis);
+  fs::path out = dir_ / "never.txt";
+  struct Case {
+    const char* name;
+    std::string args, input;
+  } cases[] = {
+      {"EUC-JP given, file", "convert -f euc -t utf8 " + Q(eucFile) + " " + Q(out), ""},
+      {"EUC-JP given, standard input", "convert -f euc -t utf8 - " + Q(out), euc},
+      {"EUC-JP detected", "convert -t utf8 " + Q(eucFile) + " " + Q(out), ""},
+      {"Shift-JIS given, standard input", "convert -f sjis -t utf8 - " + Q(out), sjis},
+      {"Shift-JIS detected", "convert -t utf16le " + Q(sjisFile) + " " + Q(out), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = Qmorph(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no character of that encoding; nothing written"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const Outcome allowed = Qmorph("convert --allow-loss -f euc -t utf8", euc);
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  // The JIS X 0212 form's first byte is dropped and the two after it read as another character.
+  EXPECT_EQ(allowed.out, "日本 亜 日本\n");
+  EXPECT_NE(allowed.err.find("warning"), std::string::npos);
+  // Text that is whole converts as before, "?" and all.
+  const Outcome whole = Qmorph("convert -f sjis -t utf8", "\x93\xFA\x96\x7B?\n");
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out, "日本?\n");
+}
+
 // A forced source encoding skips its byte-order mark only where the input has one.
 TEST_F(CodecCommands, ForcedSourceEncodingKeepsTheTextOfInputWithoutAMark) {
   struct Case {

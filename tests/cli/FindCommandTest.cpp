@@ -315,6 +315,19 @@ TEST_F(FindCommand, LongFilesKeepTheirLineNumbers) {
   EXPECT_EQ(n, lines);
 }
 
+// fileOut, what a search printed for file f, is inputOut, what it printed for the same bytes
+// on standard input, with the file's name.
+void ExpectSameButForTheName(const std::string& fileOut, const std::string& inputOut, const std::string& f) {
+  std::string expected;
+  for (std::size_t at = 0, next; at < inputOut.size(); at = next + 16) {
+    next = std::min(inputOut.find("(standard input)", at), inputOut.size());
+    expected.append(inputOut, at, next - at);
+    if (next < inputOut.size()) expected += f;
+  }
+  ASSERT_TRUE(fileOut == expected) << "first difference at byte "
+                                   << std::mismatch(fileOut.begin(), fileOut.end(), expected.begin(), expected.end()).first - fileOut.begin();
+}
+
 // A file whose matches cannot hold a line feed is searched a window of lines at a time as it is
 // read; standard input is searched whole. Both must print the same. In ASCII text the windows
 // are cut at the last line feed before the last byte of each 64 KiB read, so the fixtures put
@@ -357,15 +370,51 @@ TEST_F(FindCommand, AFileSearchedInWindowsPrintsWhatTheWholeTextGives) {
       SCOPED_TRACE(testing::PrintToString(search));
       ASSERT_EQ(file.status, input.status) << file.err;
       ASSERT_FALSE(file.out.empty());
-      // The same lines but for the name.
-      std::string expected;
-      for (std::size_t at = 0, next; at < input.out.size(); at = next + 16) {
-        next = std::min(input.out.find("(standard input)", at), input.out.size());
-        expected.append(input.out, at, next - at);
-        if (next < input.out.size()) expected += f;
+      ExpectSameButForTheName(file.out, input.out, f);
+    }
+  }
+}
+
+// A search whose every match holds a literal and no line feed reads a UTF-8 file's bytes, and
+// decodes only the lines where the literal's bytes are; the rest is counted. Standard input is
+// searched whole. The fixture has Japanese text, four-byte characters (two units each, which the
+// offsets must count), CR LF, lines with the literal near and far from each other, and a line
+// longer than a read; the files after it are what the lines may not be searched in: text that
+// turns out not to be UTF-8, or to hold a NUL, only at its end, a byte-order mark, and ASCII
+// with an escape (JIS).
+TEST_F(FindCommand, AFileSearchedInTheLinesOfItsLiteralPrintsWhatTheWholeTextGives) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{700} << 10); ++i) {
+    text += i % 3 == 0 ? "\xF0\x9F\x98\x80 2026\xE5\xB9\xB4" : "\xE3\x81\x82 ";
+    text += std::to_string(i % 13) + (i % 11 == 0 ? "\xE6\x9C\x88 ab 12\xE6\x9C\x88\r\n" : " text of a line ab\n");
+    if (i == 5000) text += std::string(300 << 10, 'x') + "12\xE6\x9C\x88\n";
+  }
+  const std::string late = text + "\xE6\x9C\x88\x80\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"ja.txt", text},
+      {"late.txt", late},
+      {"nul.txt", text + "12\xE6\x9C\x88 " + std::string(1, '\0')},
+      {"bom.txt", "\xEF\xBB\xBF" + text},
+      {"jis.txt", "\x1B$B 12\xE6\x9C\x88\n"},
+  };
+  const std::vector<std::vector<std::string>> searches = {
+      {"--json", "([0-9]+)\xE5\xB9\xB4"}, {"\\d+\xE6\x9C\x88"}, {"--lines", "ab \\d"},
+      {"-c", "\xE6\x9C\x88"}, {"--json", "--plain", "ab 1"}, {"-l", "x12"}, {"--lines", "\\d+\xE6\x9C\x88\\s*$"},
+  };
+  for (const auto& [name, bytes] : files) {
+    const std::string f = Write(name, bytes);
+    for (const std::vector<std::string>& search : searches) {
+      std::vector<std::string> onFile = search, onInput = search;
+      onFile.push_back(f);
+      onInput.push_back("-");
+      const Outcome file = Find(onFile);
+      const Outcome input = Find(onInput, bytes);
+      SCOPED_TRACE(name + " " + testing::PrintToString(search));
+      ASSERT_EQ(file.status, input.status) << file.err;
+      if (name == "ja.txt") {
+        ASSERT_FALSE(file.out.empty());
       }
-      ASSERT_TRUE(file.out == expected) << "first difference at byte "
-                                        << std::mismatch(file.out.begin(), file.out.end(), expected.begin(), expected.end()).first - file.out.begin();
+      ExpectSameButForTheName(file.out, input.out, f);
     }
   }
 }

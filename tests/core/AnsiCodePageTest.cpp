@@ -48,19 +48,28 @@ TEST(AnsiCodePage, KnownCharactersBothWays) {
   }
 }
 
+// Each "?" that stands for bytes without a character is counted, so that a caller can tell
+// them from a "?" of the text; the pairs of the block path are counted as the others.
 TEST(AnsiCodePage, MalformedBytesBecomeQuestionMarks) {
+  const std::string pairs = "\x93\xfa\x96\x7b\x8c\xea\x93\xfa\x96\x7b\x8c\xea\x93\xfa\x96\x7b";  // 日本語..., whole pairs
   struct Case {
     std::string bytes;
     std::u16string text;
+    std::size_t unknown;
   } cases[] = {
-      {"a\x82", u"a?"},             // lead byte at the end
-      {"\x82\x20z", u"? z"},        // lead byte before a byte that cannot trail: re-read it
-      {"\x85\x40z", u"?z"},         // well-formed pair in an empty row: one character
-      {std::string("\0x", 2), std::u16string(u"\0x", 2)},  // zero byte is U+0000
+      {"a\x82", u"a?", 1},             // lead byte at the end
+      {"\x82\x20z", u"? z", 1},        // lead byte before a byte that cannot trail: re-read it
+      {"\x85\x40z", u"?z", 1},         // well-formed pair in an empty row: one character
+      {"\xa0\xff?", u"???", 2},        // unmapped single bytes; the last "?" is text
+      {std::string("\0x", 2), std::u16string(u"\0x", 2), 0},  // zero byte is U+0000
+      {pairs + "\x85\x40" + pairs, u"日本語日本語日本?日本語日本語日本", 1},
+      {"\x85\x40\x86\x40" + pairs, u"??日本語日本語日本", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(AnsiDecode(c.bytes), c.text);
+    std::size_t unknown = 99;
+    EXPECT_EQ(AnsiDecode(c.bytes, &unknown), c.text);
+    EXPECT_EQ(unknown, c.unknown);
   }
 }
 

@@ -108,12 +108,19 @@ TEST(TextDecoder, ForcedEncodingWinsOverDetectionWithOrWithoutAMark) {
   EXPECT_EQ(decoder.text(), u"a");
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(TextDecoder, DecodesEachEncoding) {
   struct Case {
     const char* name;
     std::string bytes;
     TextEncoding encoding;
     std::u16string text;
+    std::size_t lost = 0;  // bytes of Shift-JIS or EUC-JP without a character
   } cases[] = {
       {"utf16be odd byte", "\xFE\xFF\x30\x42\x00"s, Utf16Be, u"\u3042"},
       {"utf16le odd byte", "\xFF\xFE\x42\x30\x41"s, Utf16Le, u"\u3042"},
@@ -123,13 +130,17 @@ TEST(TextDecoder, DecodesEachEncoding) {
       {"utf8 lone surrogate form", "\xC3\xA9\xED\xA0\x80"s, Utf8, u"\u00E9\xD800"},
       {"euc kana and kanji", "\xA4\xA2\x8E\xB1\xB0\xA1"s, Euc, u"\u3042\uFF71\u4E9C"},
       {"euc yen", "a\xA1\xC0"s, Euc, u"a\u00A5"},
-      {"euc empty cell", "\xA2\xAF" "a\xA4\xA2"s, Euc, u"\uFFFD" u"a\u3042"},
-      {"euc dropped bytes", "\xA4\xA2\x80\x8F\xA4\xA2\xA4"s, Euc, u"\u3042\u3042"},
+      {"euc empty cell", "\xA2\xAF" "a\xA4\xA2"s, Euc, u"\uFFFD" u"a\u3042", 1},
+      {"euc dropped bytes", "\xA4\xA2\x80\x8F\xA4\xA2\xA4"s, Euc, u"\u3042\u3042", 3},
+      {"euc empty cell among pairs read eight at once", Repeat("\xA4\xA2", 9) + "\xA2\xAF" + Repeat("\xA4\xA2", 9), Euc,
+       std::u16string(9, u'\u3042') + u"\uFFFD" + std::u16string(9, u'\u3042'), 1},
+      {"euc bad second bytes", "\x8E\x41\xA4\x41z"s, Euc, u"z", 2},
       {"jis", "a\x1B$B$\"0!\x1B(Bb\x1B(I1\x1B(B"s, Jis, u"a\u3042\u4E9Cb\uFF71"},
       {"jis held byte at end", "\x1B$B$\"0"s, Jis, u"\u3042"},
       {"jis unknown escape in ascii", "a\x1B(Zx"s, Jis, u"a\x1B(Zx"},
       {"jis unknown escape in kanji", "\x1B$B$\"\x1B(Zx"s, Jis, u"\u3042\x1B(\u6698"},
       {"ansi", "\x82\xA0 \xB1"s, Ansi, u"\u3042 \uFF71"},
+      {"ansi unmapped", "\x85\x40?\xFF"s, Ansi, u"???", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +150,18 @@ TEST(TextDecoder, DecodesEachEncoding) {
     EXPECT_EQ(decoder.encoding(), c.encoding);
     EXPECT_EQ(decoder.text(), c.text);
     EXPECT_FALSE(decoder.containsNul());
+    EXPECT_EQ(decoder.lost(), c.lost);
   }
+  // Detected rather than forced, through the decoding that tests the encoding on its way.
+  CTextDecoder decoder(kLanguageJapanese);
+  decoder.Decode("\xA4\xA2\xA2\xAF\xA4\xA2"s);
+  EXPECT_EQ(decoder.encoding(), Euc);
+  EXPECT_EQ(decoder.lost(), 1u);
+  decoder.Decode("\x82\xA0\x85\x40"s);
+  EXPECT_EQ(decoder.encoding(), Ansi);
+  EXPECT_EQ(decoder.lost(), 1u);
+  decoder.Decode("\xE6\x97\xA5 plain"s);
+  EXPECT_EQ(decoder.lost(), 0u) << "each decoding counts afresh";
 }
 
 TEST(TextDecoder, ReportsDecodedNulInsteadOfCuttingTheText) {

@@ -11,6 +11,7 @@
 
 #include "core/TextDecoder.h"
 #include "core/TextEncoder.h"
+#include "tests/support/SimdPaths.h"
 
 namespace {
 
@@ -54,7 +55,11 @@ TEST(TextRoundTrip, AgreesWithEncodingAgain) {
   }
 }
 
-TEST(TextRoundTrip, WellFormedUtf8FollowsTheStandard) {
+// The well-formedness test runs on every instruction-set path, each held to the same answers.
+class WellFormedUtf8 : public SimdPathTest {};
+QM_INSTANTIATE_FOR_SIMD_PATHS(WellFormedUtf8);
+
+TEST_P(WellFormedUtf8, FollowsTheStandard) {
   struct Case {
     std::string bytes;
     bool wellFormed;
@@ -99,7 +104,7 @@ bool WellFormedByTheTable(const std::string& s) {
   return true;
 }
 
-TEST(TextRoundTrip, WellFormedUtf8AgreesWithTheTableOnRandomBytes) {
+TEST_P(WellFormedUtf8, AgreesWithTheTableOnRandomBytes) {
   // Runs of three-byte forms (the block path) broken by the forms at the edges of the table.
   const std::vector<std::string> pieces = {
       "a", std::string(20, 'b'), "\xE3\x81\x82", "\xE7\x8C\xAB\xE7\x8C\xAB\xE7\x8C\xAB\xE7\x8C\xAB",
@@ -121,7 +126,7 @@ TEST(TextRoundTrip, WellFormedUtf8AgreesWithTheTableOnRandomBytes) {
 // The bytes are read where they lie, in the caller's buffer: nothing past their end may be read,
 // nor change the answer. They end at a page that cannot be read; ASCII stretches of every length
 // around the sixty-four-byte step end there, alone or after Japanese text.
-TEST(TextRoundTrip, WellFormedUtf8ReadsNothingPastTheBytes) {
+TEST_P(WellFormedUtf8, ReadsNothingPastTheBytes) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
@@ -141,6 +146,34 @@ TEST(TextRoundTrip, WellFormedUtf8ReadsNothingPastTheBytes) {
   start[bytes.size()] = '\x80';
   EXPECT_TRUE(IsWellFormedUtf8(std::string_view(start, bytes.size())));
   ::munmap(map, 2 * page);
+}
+
+// Every sequence of two and three bytes from a lead, and four-byte ones over the values at the
+// edges of each byte's range, in ASCII that puts them across the 32-byte steps of the block path
+// and at the very end of the text.
+TEST_P(WellFormedUtf8, AgreesWithTheTableOnEverySequence) {
+  const std::string ascii(64, 'a');
+  std::size_t round = 0;
+  auto check = [&](const std::string& sequence) {
+    std::string bytes = ascii;
+    bytes.replace(28 + round++ % 6, sequence.size(), sequence);
+    const std::string atEnd = ascii.substr(0, 30 + round % 3) + sequence;
+    ASSERT_EQ(IsWellFormedUtf8(bytes), WellFormedByTheTable(bytes)) << testing::PrintToString(bytes);
+    ASSERT_EQ(IsWellFormedUtf8(atEnd), WellFormedByTheTable(atEnd)) << testing::PrintToString(atEnd);
+  };
+  for (unsigned a = 0; a < 256; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      check({static_cast<char>(a), static_cast<char>(b)});
+      if (a < 0xC0) continue;
+      for (unsigned c = 0; c < 256; ++c) check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+    }
+  }
+  const unsigned edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  for (unsigned a = 0xF0; a < 0x100; ++a)
+    for (unsigned b : edges)
+      for (unsigned c : edges)
+        for (unsigned d : edges)
+          check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)});
 }
 
 }  // namespace

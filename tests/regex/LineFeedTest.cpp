@@ -1,7 +1,8 @@
-// What a rewrite a window of lines at a time asks of a rule: whether its matches may hold a line
-// feed, whether they may be empty, and whether its template stands alone. The answer for each
-// kind of node, and sweeps that search random texts from every position with random patterns
-// said to hold no line feed, or never to be empty, and check that no match does.
+// What a search or rewrite a window of lines at a time asks of a rule: whether its matches may
+// hold a line feed, whether they may be empty, a literal they all hold, and whether its
+// template stands alone. The answer for each kind of node, and sweeps that search random texts
+// from every position with random patterns said to hold no line feed, never to be empty, or to
+// hold a literal, and check every match.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,36 @@ TEST(LineFeedTest, NoMatchIsEmptyWhenNoneMay) {
       17u, [](const CRegEngine& e) { return !e.MatchMayBeEmpty(); },
       [](std::u16string_view match) { return !match.empty(); });
   EXPECT_GT(tried, 500);
+}
+
+TEST(LineFeedTest, TheLiteralEveryMatchHolds) {
+  const struct {
+    const char* pattern;
+    const char* literal;  // empty: none is known
+  } cases[] = {
+      {"[0-9]+年[0-9]+月", "月"},   // the longest, the later of two as long
+      {"\\d+ab\\s+abc", "abc"}, {"abc", "abc"}, {"ab[0-9]", "ab"},  {"ab*", "a"},
+      {"x+(ab)c", "c"},           {"a|b", ""},    {"(ab)", ""},       {"[ab]+", ""},
+      {"(abc)?d", "d"},           {"^ab$", "ab"}, {"ファイル", "ファイル"},
+  };
+  for (const auto& c : cases) {
+    CRegEngine engine;
+    ASSERT_TRUE(engine.Compile(U(c.pattern))) << c.pattern;
+    EXPECT_EQ(N(std::u16string(engine.RequiredLiteral())), c.literal) << c.pattern;
+  }
+  EXPECT_TRUE(CRegEngine().RequiredLiteral().empty()) << "no program";
+}
+
+TEST(LineFeedTest, EveryMatchHoldsTheRequiredLiteral) {
+  std::u16string literal;
+  const int tried = SweepPatternsThatHold(
+      1217u,
+      [&literal](const CRegEngine& e) {
+        literal = e.RequiredLiteral();
+        return !literal.empty();
+      },
+      [&literal](std::u16string_view match) { return match.find(literal) != std::u16string_view::npos; });
+  EXPECT_GT(tried, 300);
 }
 
 TEST(LineFeedTest, WhetherATemplateStandsAlone) {

@@ -75,7 +75,6 @@ bool StraightLine::AddNode(const Word* p, int n) {
       if (run_.bits == nullptr || next == 0) return false;
       run_.lineUnits = run_.bits == ClassStepBits(kClassLineEnd + kClassNegate);  // ".", \~n
       run_.node = n;
-      run_.operand = at;
       run_.min = rep.min;
       // As the walk counts them: * and + have no maximum at all.
       run_.max = op == STAR || op == PLUS ? std::numeric_limits<std::int64_t>::max() : rep.max;

@@ -38,11 +38,10 @@ public:
     const std::uint64_t* bits = nullptr;
   };
 
-  // The repetition: its node's counts and operand, and the first unit of the literal after
-  // it (0 when something else follows).
+  // The repetition: its node and counts, the units its operand takes, and the first unit of
+  // the literal after it (0 when something else follows).
   struct Run {
     int node = 0;
-    int operand = 0;
     const std::uint64_t* bits = nullptr;  // the units one repetition takes
     bool lineUnits = false;               // bits is the map of IsLineUnit ("." repeated)
     std::int64_t min = 0;

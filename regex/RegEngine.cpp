@@ -51,6 +51,7 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   firstUnits_.bits.clear();
   literalPrefixes_.Clear();
   fixedLead_.Clear();
+  straightLine_.Clear();
   mustFailure_.clear();
   lineAnchored_ = false;
   leadingRun_ = false;
@@ -104,6 +105,9 @@ bool CRegEngine::Compile(const char16_t* pattern) {
   // A pattern of literals alone is compared at once: a lead would only test it twice.
   if (literalAlternatives_.empty()) fixedLead_.Build(program_.data());
   if (!fixedLead_.Useful()) fixedLead_.Clear();
+  // Literals alone are compared at once; a leading unbounded run is walked for the stretch of
+  // starts it rules out (CoverLeadRun), which the line does not track.
+  if (literalAlternatives_.empty() && !leadingRun_) straightLine_.Build(program_.data());
   return true;
 }
 
@@ -279,6 +283,7 @@ bool CRegEngine::Exec(const char16_t* subject) {
   if (!CheckProgram(subject)) return false;
   RegMatcher matcher(*this, subject);
   const RegMatcher::Outcome outcome = matcher.Forward();
+  stepsTaken_ = matcher.Steps();
   if (backtrack_.capacity() > (std::size_t{4} << 20)) std::vector<std::uint32_t>().swap(backtrack_);
   if (outcome == RegMatcher::Outcome::kAbort) return RaiseError(matcher.ErrorCode());
   return outcome == RegMatcher::Outcome::kMatch;
@@ -292,6 +297,7 @@ bool CRegEngine::ExecBackward(const char16_t* subject, std::ptrdiff_t index) {
   for (std::ptrdiff_t i = 0; i < index && *from != 0; ++i) ++from;
   RegMatcher matcher(*this, subject);
   const RegMatcher::Outcome outcome = matcher.Backward(from);
+  stepsTaken_ = matcher.Steps();
   if (backtrack_.capacity() > (std::size_t{4} << 20)) std::vector<std::uint32_t>().swap(backtrack_);
   if (outcome == RegMatcher::Outcome::kAbort) return RaiseError(matcher.ErrorCode());
   return outcome == RegMatcher::Outcome::kMatch;

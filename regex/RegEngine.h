@@ -42,6 +42,7 @@
 #include "regex/RegError.h"
 #include "regex/RegFixedLead.h"
 #include "regex/RegProgram.h"
+#include "regex/RegStraightLine.h"
 #include "regex/UnitScan.h"
 
 class CRegEngine {
@@ -124,12 +125,18 @@ public:
   void SetCancelFlag(const std::atomic<bool>* flag);
   // Steps one search call may take before it fails with kRegStepLimit; 0 means no limit.
   void SetStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
+  // Steps the last search call took, as the step limit counts them.
+  std::uint64_t StepsTaken() const { return stepsTaken_; }
   // Words the backtracking stack may grow to before a search fails with kRegBacktrackLimit.
   void SetBacktrackLimit(std::size_t words) { backtrackLimit_ = words; }
   // Whether searches of a pattern whose every match begins with one of a few literals look
   // for those literals first and attempt a match only where one begins (on by default). The
   // results are the same either way; off is for measuring and checking the prefilter.
   void SetLiteralPrefilter(bool on) { literalPrefilter_ = on; }
+  // Whether a pattern that is one straight line (RegStraightLine.h) is attempted by its own loop
+  // instead of the walk of the program (on by default). Results, errors and the steps charged
+  // are the same either way; off is for measuring and checking the loop.
+  void SetStraightLines(bool on) { straightLines_ = on; }
 
   // ---- Replacement templates --------------------------------------------------------------
 
@@ -204,6 +211,8 @@ public:
   int RegMLen() const { return regmlen_; }
   // The literals every match begins with, when the pattern has such a set (else empty).
   const qmregex::LiteralPrefixScan& LiteralPrefixes() const { return literalPrefixes_; }
+  // The pattern read as one straight line; empty (not Applies()) when it is none.
+  const qmregex::StraightLine& PatternLine() const { return straightLine_; }
 
 private:
   friend class CRegHandle;
@@ -254,11 +263,14 @@ private:
   // Matcher settings and the compiled form of bracket lists (see RegMatcher.cpp).
   const std::atomic<bool>* cancel_ = nullptr;
   std::uint64_t stepLimit_ = 0;
+  std::uint64_t stepsTaken_ = 0;
   std::vector<std::uint32_t> backtrack_;  // the matcher's stack, kept between searches
   qmregex::UnitSet firstUnits_;           // units a match can begin with; empty: any
   qmregex::LiteralPrefixScan literalPrefixes_;  // literals a match begins with; empty: none
   qmregex::FixedLead fixedLead_;          // the first units of every match; empty: unknown
+  qmregex::StraightLine straightLine_;    // the pattern read as one line; empty: not one
   bool literalPrefilter_ = true;
+  bool straightLines_ = true;
   bool lineAnchored_ = false;             // the single alternative starts with BOL
   bool leadingRun_ = false;               // ... or with an unbounded repetition
   int leadNode_ = 1 + qmregex::kHeaderWords;  // that repetition's node

@@ -8,13 +8,6 @@
 #include "regex/CharClass.h"
 
 namespace qmregex {
-namespace {
-
-constexpr std::size_t kMapWords = 1024;
-
-bool InMap(const std::uint64_t* bits, char16_t c) { return ((bits[c >> 6] >> (c & 63)) & 1) != 0; }
-
-}  // namespace
 
 void FixedLead::Clear() {
   units_.clear();
@@ -25,18 +18,13 @@ void FixedLead::Clear() {
 bool FixedLead::Add(const Unit& unit) {
   if (units_.size() >= kMaxUnits) return false;
   units_.push_back(unit);
+  units_.back().lineUnit = unit.bits != nullptr && unit.bits == ClassStepBits(kClassLineEnd + kClassNegate);
   repeats_ = repeats_ || unit.same >= 0;
   return true;
 }
 
 const std::uint64_t* FixedLead::OwnMap(const Word* list, bool negate) {
-  std::vector<std::uint64_t> bits(kMapWords, 0);
-  for (; *list != 0; ++list) bits[*list >> 6] |= std::uint64_t{1} << (*list & 63);
-  if (negate) {
-    for (std::uint64_t& w : bits) w = ~w;
-  }
-  bits[0] &= ~std::uint64_t{1};  // NUL ends the text and is taken by no step
-  maps_.push_back(std::move(bits));
+  maps_.push_back(ListUnitMap(list, negate));
   return maps_.back().data();
 }
 
@@ -140,28 +128,13 @@ void FixedLead::Build(const Word* p) {
   }
 }
 
-bool FixedLead::FitsFrom(const char16_t* p, std::size_t from) const {
-  for (std::size_t i = from; i < units_.size(); ++i) {
-    const Unit& u = units_[i];
-    const char16_t c = p[i];
-    if (u.bits != nullptr) {
-      if (!InMap(u.bits, c)) return false;
-    } else if (u.same >= 0) {
-      if (c != p[u.same]) return false;  // p[same] passed its test: not NUL
-    } else if (c != u.unit) {
-      return false;
-    }
-  }
-  return true;
-}
-
 const char16_t* FixedLead::Find(const char16_t* p) const {
   if (units_.empty()) return p;
   const Unit& first = units_[0];
   for (;; ++p) {
     const char16_t c = *p;
     if (c == 0) return p;
-    const bool in = first.bits != nullptr ? InMap(first.bits, c) : c == first.unit;
+    const bool in = first.bits != nullptr ? InUnitMap(first.bits, c) : c == first.unit;
     if (in && FitsFrom(p, 1)) return p;
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "regex/RegProgram.h"
+#include "regex/UnitMap.h"
 
 namespace qmregex {
 
@@ -46,9 +47,24 @@ private:
     const std::uint64_t* bits = nullptr;  // the unit is in this map, or
     char16_t unit = 0;                    // (bits null, same < 0) it is this unit, or
     int same = -1;                        // it equals the unit at this smaller offset
+    bool lineUnit = false;                // (set by Add) the map is that of IsLineUnit
   };
 
-  bool FitsFrom(const char16_t* p, std::size_t from) const;
+  // Inline: the search tests the lead at every candidate, and most leads are two or three units.
+  bool FitsFrom(const char16_t* p, std::size_t from) const {
+    for (std::size_t i = from; i < units_.size(); ++i) {
+      const Unit& u = units_[i];
+      const char16_t c = p[i];
+      if (u.bits != nullptr) {
+        if (u.lineUnit ? !IsLineUnit(c) : !InUnitMap(u.bits, c)) return false;
+      } else if (u.same >= 0) {
+        if (c != p[u.same]) return false;  // p[same] passed its test: not NUL
+      } else if (c != u.unit) {
+        return false;
+      }
+    }
+    return true;
+  }
   bool Add(const Unit& unit);
   const std::uint64_t* OwnMap(const Word* list, bool negate);
   const std::uint64_t* AnyUnitMap();

@@ -24,8 +24,6 @@ using namespace qmregex;
 
 namespace {
 
-constexpr std::int64_t kPollSteps = 4096;
-
 // Stack frames, top word last: the top word holds the kind (high half) and a node or slot.
 //   capture     [old position + 1, or 0 for none] [kCapture | slot]  slot 0..99 start, 100.. end
 //   alternative [position] [kAlternative | BRANCH node to try next]
@@ -51,7 +49,9 @@ RegMatcher::RegMatcher(CRegEngine& engine, const char16_t* subject)
       stack_(engine.backtrack_),
       groups_(engine.groupCount_),
       countdown_(kPollSteps) {
-  for (std::size_t g = 0; g <= 9; ++g) capStart_[g] = capEnd_[g] = nullptr;
+  if (engine.hasBackRefs_) {
+    for (std::size_t g = 0; g <= 9; ++g) capStart_[g] = capEnd_[g] = nullptr;
+  }
 }
 
 // Poll - checks the cancellation flag and the step budget; false when the search must stop.
@@ -67,10 +67,6 @@ bool RegMatcher::Poll() {
     return false;
   }
   return true;
-}
-
-std::uint32_t RegMatcher::Offset(const char16_t* p) const {
-  return static_cast<std::uint32_t>(p - subject_);
 }
 
 bool RegMatcher::Push2(std::uint32_t a, std::uint32_t tag) {
@@ -518,6 +514,7 @@ RegMatcher::Outcome RegMatcher::TryAt(const char16_t* start) {
     }
     return Outcome::kNoMatch;
   }
+  if (e_.straightLines_ && e_.straightLine_.Applies()) return TryLine(start);
   pos_ = start;
   stack_.clear();
   choices_ = 0;

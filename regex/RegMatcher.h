@@ -16,11 +16,18 @@ public:
   Outcome Backward(const char16_t* from);
   // The abort code after Outcome::kAbort; the last internal error (3, 4, 5) otherwise.
   int ErrorCode() const { return abortCode_ != 0 ? abortCode_ : internalError_; }
+  // The steps charged so far, polled or not.
+  std::uint64_t Steps() const { return steps_ + static_cast<std::uint64_t>(kPollSteps - countdown_); }
 
 private:
   enum class Step { kContinue, kFail, kMatch, kAbort };
+  static constexpr std::int64_t kPollSteps = 4096;  // steps between two polls
 
   Outcome TryAt(const char16_t* start);
+  // The attempt of a straight-line pattern (RegMatcherLine.cpp).
+  Outcome TryLine(const char16_t* start);
+  Step PassItems(const qmregex::StraightLine::Item* first, const qmregex::StraightLine::Item* last);
+  bool PassItem(const qmregex::StraightLine::Item& item);
   Step Backtrack(int& node);
   void CoverLeadRun(const char16_t* start, const char16_t* end);
   Step StartRepeat(int node, int next);
@@ -48,7 +55,7 @@ private:
   bool Poll();
   bool Push2(std::uint32_t a, std::uint32_t tag);
   void PushAlternative(int branch);
-  std::uint32_t Offset(const char16_t* p) const;
+  std::uint32_t Offset(const char16_t* p) const { return static_cast<std::uint32_t>(p - subject_); }
   void Record(const char16_t* start);
 
   CRegEngine& e_;
@@ -58,8 +65,9 @@ private:
   const char16_t* pos_ = nullptr;
   std::vector<std::uint32_t>& stack_;
   // Tentative group positions. Left uninitialised on purpose (a search call is cheap only if
-  // constructing its state is): the constructor clears the back-reference slots 1 to 9 and
-  // each attempt clears the pattern's own groups; no other entry is ever read.
+  // constructing its state is): the constructor clears the back-reference slots 1 to 9 of a
+  // pattern that has back-references, and each attempt clears the pattern's own groups; no
+  // other entry is ever read.
   std::array<const char16_t*, CRegEngine::kGroupSlots> capStart_;
   std::array<const char16_t*, CRegEngine::kGroupSlots> capEnd_;
   int groups_;

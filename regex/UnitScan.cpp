@@ -92,6 +92,13 @@ struct LineEndOrNul {
   }
 };
 
+struct UnitOrLineEndOrNul {
+  char16_t unit;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i v) const {
+    return _mm256_or_si256(LineEndOrNul{}(v), _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(unit))));
+  }
+};
+
 // Two bits per unit, set where the unit's lanes of hits are.
 __attribute__((target("avx2"))) uint32_t MaskOf(__m256i hits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
@@ -99,27 +106,53 @@ __attribute__((target("avx2"))) uint32_t MaskOf(__m256i hits) {
 
 // The first unit at or after p (which is 2-byte aligned) where stop holds. The aligned 32 bytes
 // holding p come first, the units before p left out of their mask, so a short scan costs one
-// step; then pairs of blocks from a 64-byte boundary, both inside one aligned 64 bytes.
+// step; then one aligned block a step. The matcher scans from one match to the next candidate,
+// a few hundred units at most in prose: a step of one block leaves the loop sooner than a step
+// of two, and memory, not the compares, bounds the long scans either way.
 template <typename Stop>
 __attribute__((target("avx2"), no_sanitize_address)) const char16_t* ScanAvx2(const char16_t* p, Stop stop) {
   const auto address = reinterpret_cast<std::uintptr_t>(p);
   const auto* block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
   if (const uint32_t mask = MaskOf(stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)))) >> (address & 31))
     return p + __builtin_ctz(mask) / 2;
-  block += 16;
-  if ((reinterpret_cast<std::uintptr_t>(block) & 63) != 0) {
-    if (const uint32_t mask = MaskOf(stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)))))
-      return block + __builtin_ctz(mask) / 2;
+  for (;;) {
     block += 16;
+    const __m256i hits = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
+    if (!_mm256_testz_si256(hits, hits)) return block + __builtin_ctz(MaskOf(hits)) / 2;
   }
-  for (;; block += 32) {
-    const __m256i a = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
-    const __m256i b = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block + 16)));
-    const __m256i both = _mm256_or_si256(a, b);
-    if (_mm256_testz_si256(both, both)) continue;
-    const uint64_t mask = MaskOf(a) | static_cast<uint64_t>(MaskOf(b)) << 32;
-    return block + __builtin_ctzll(mask) / 2;
+}
+
+// FindUnitOrLineEndWithin with sixteen units a step. Where the 32 bytes from p stay on p's page
+// they are read as they lie, so a stop within sixteen units of p, the common case of a short
+// count, costs one step whatever p's alignment; aligned blocks follow.
+__attribute__((target("avx2"), no_sanitize_address)) const char16_t* WithinAvx2(const char16_t* p, char16_t c,
+                                                                              std::size_t limit) {
+  const UnitOrLineEndOrNul stop{c};
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const char16_t* block = nullptr;
+  const char16_t* hit = nullptr;
+  if ((address & 4095) <= 4096 - 32) {
+    if (const uint32_t mask = MaskOf(stop(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))))) {
+      hit = p + __builtin_ctz(mask) / 2;
+    } else {
+      // p[0] to p[15] hold no stop, so the aligned block holding p[16] is inside the string or
+      // holds its NUL; its units before p + 16 hold no stop either.
+      block = reinterpret_cast<const char16_t*>(reinterpret_cast<std::uintptr_t>(p + 16) & ~std::uintptr_t{31});
+    }
+  } else {
+    block = reinterpret_cast<const char16_t*>(address & ~std::uintptr_t{31});
+    if (const uint32_t mask = MaskOf(stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)))) >> (address & 31)) {
+      hit = p + __builtin_ctz(mask) / 2;
+    } else {
+      block += 16;
+    }
   }
+  for (; hit == nullptr; block += 16) {
+    if (static_cast<std::size_t>(block - p) > limit) return nullptr;
+    const __m256i hits = stop(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)));
+    if (!_mm256_testz_si256(hits, hits)) hit = block + __builtin_ctz(MaskOf(hits)) / 2;
+  }
+  return static_cast<std::size_t>(hit - p) <= limit ? hit : nullptr;
 }
 
 bool Avx2Scans(const char16_t* p) {
@@ -131,6 +164,9 @@ bool Avx2Scans(const char16_t* p) {
 }  // namespace
 
 const char16_t* FindUnitOrLineEndWithin(const char16_t* p, char16_t c, std::size_t limit) {
+#if QM_AVX2_PATHS
+  if (Avx2Scans(p)) return WithinAvx2(p, c, limit);
+#endif
 #if defined(__SSE2__)
   const auto address = reinterpret_cast<std::uintptr_t>(p);
   if ((address & 1) == 0) {  // an odd address would put the units across the lanes

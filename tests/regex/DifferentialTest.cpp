@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -534,7 +535,7 @@ std::vector<std::u16string> RandomSubjects(std::mt19937& rng, int count, int max
 // Patterns built of one-unit atoms under counted, lazy and greedy repetitions, literals after
 // them, groups (repeated too) and back-references, in the reference's language. Anchors
 // between words are left out: the reference knows only ASCII word characters.
-class RepetitionGenerator : SeededPatterns {
+class RepetitionGenerator : protected SeededPatterns {
  public:
   explicit RepetitionGenerator(std::uint32_t seed) : SeededPatterns(seed) {}
 
@@ -546,8 +547,8 @@ class RepetitionGenerator : SeededPatterns {
     return out;
   }
 
- private:
-
+ protected:
+  // Units and one-unit atoms of the longer subjects' alphabet (RandomSubjects).
   std::u16string Unit() {
     static const char16_t* const kUnits[] = {u"a", u"b", u"a", u"\n", u"\u30A2", u"\xD83D",
                                              u"\xDE00"};
@@ -573,6 +574,7 @@ class RepetitionGenerator : SeededPatterns {
     }
   }
 
+ protected:
   // Mostly counted forms, lazy as often as greedy; width tells whether the piece must take
   // something. Now and then the maximum is below the minimum: nothing can match then.
   std::u16string Quantifier(bool& width) {
@@ -681,6 +683,158 @@ TEST(DifferentialTest, RepetitionsOnLongerSubjects) {
   for (int i = 0; i < kPatterns; ++i) differences += differ.Check(generator.Next(), longOnes);
   EXPECT_EQ(differences, 0);
   EXPECT_LT(differ.abandoned, kPatterns / 50);
+}
+
+// ---- Straight lines: the line's own loop against the reference and against the walk -------
+
+// Patterns of one alternative: literals, one-unit atoms and anchors around at most one
+// repetition of a one-unit atom, lazy or greedy, bounded or not, now and then with its maximum
+// below its minimum. Most of them are straight lines (RegStraightLine.h); the rest (a leading
+// unbounded run, ?) are walked, and must agree just the same.
+class LineGenerator : RepetitionGenerator {
+ public:
+  explicit LineGenerator(std::uint32_t seed) : RepetitionGenerator(seed) {}
+
+  std::u16string Next() {
+    const int pieces = 1 + Pick(5);
+    const int run = Pick(6) == 0 ? -1 : Pick(pieces);
+    std::u16string out;
+    bool width = false;
+    for (int i = 0; i < pieces; ++i) out += i == run ? Atom() + Quantifier(width) : Fixed();
+    return out;
+  }
+
+ private:
+  // A literal of one or two units (often what the repetition looks for), a one-unit atom, or
+  // a line anchor.
+  std::u16string Fixed() {
+    switch (Pick(8)) {
+      case 0: return Pick(2) == 0 ? u"^" : u"$";
+      case 1:
+      case 2: return Atom();
+      case 3: return Unit() + Unit();
+      default: return Unit();
+    }
+  }
+};
+
+TEST(DifferentialTest, StraightLinesOnLongerSubjects) {
+  std::mt19937 rng(6021u);
+  const std::vector<std::u16string> shortOnes = AllSubjects(u"ab\n\xD83D", 4);
+  const std::vector<std::u16string> longOnes = RandomSubjects(rng, 200, 24);
+  LineGenerator generator(4417u);
+  Differ differ;
+  int differences = 0;
+  int lines = 0;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kPatterns = 150;
+#else
+  constexpr int kPatterns = 1000;
+#endif
+  for (int i = 0; i < kPatterns; ++i) {
+    const std::u16string pattern = generator.Next();
+    CRegEngine probe;
+    if (probe.Compile(pattern) && probe.PatternLine().Applies()) ++lines;
+    differences += differ.Check(pattern, i % 4 == 0 ? shortOnes : longOnes);
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_LT(differ.abandoned, kPatterns / 50);
+  // The generator must reach the line's loop, or this compares the walk with itself.
+  EXPECT_GT(lines, kPatterns / 2);
+}
+
+// Everything a search reports, for comparing two ways of running it: each match of a pass over
+// the whole subject (as a replace-all makes it), a backward search from the end, the error
+// that ended either, and the steps every search took.
+struct SearchLog {
+  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> matches;
+  std::vector<std::uint64_t> steps;  // of each search
+  int forwardError = 0;
+  std::ptrdiff_t backward = -2;
+  int backwardError = 0;
+  bool operator==(const SearchLog&) const = default;
+};
+
+SearchLog Search(CRegEngine& engine, const std::u16string& subject) {
+  SearchLog log;
+  const char16_t* s = subject.c_str();
+  engine.SetMatchBase(s);
+  engine.ClearError();
+  for (const char16_t* p = s; engine.Exec(p);) {
+    const char16_t* start = engine.GroupStart(0);
+    const char16_t* end = engine.GroupEnd(0);
+    log.matches.emplace_back(start - s, end - s);
+    log.steps.push_back(engine.StepsTaken());
+    if (end == start) {
+      if (*end == 0) break;
+      ++end;
+    }
+    p = end;
+  }
+  log.forwardError = engine.ErrorCode();
+  log.steps.push_back(engine.StepsTaken());  // the search that found nothing, or stopped
+  engine.ClearError();
+  log.backward = engine.ExecBackward(s, static_cast<std::ptrdiff_t>(subject.size()))
+                     ? engine.GroupStart(0) - s
+                     : -1;
+  log.backwardError = engine.ErrorCode();
+  log.steps.push_back(engine.StepsTaken());
+  return log;
+}
+
+// The line's loop charges the steps the walk would, at the same points, and needs the same
+// stack: every search takes the same steps, and under any step budget, stack budget or a
+// raised cancellation flag both stop at the same search with the same error, having found
+// the same matches before it.
+TEST(DifferentialTest, StraightLinesStopWhereTheWalkStops) {
+  std::mt19937 rng(8117u);
+  // Long enough for searches of thousands of steps between matches.
+  const std::vector<std::u16string> subjects = RandomSubjects(rng, 3, 6000);
+  LineGenerator generator(9029u);
+  const std::atomic<bool> raised{true};
+  struct Budget {
+    std::uint64_t steps;
+    std::size_t stack;
+    bool cancel;
+  };
+  const Budget kBudgets[] = {{0, CRegEngine::kDefaultBacktrackWords, false},
+                             {4096, CRegEngine::kDefaultBacktrackWords, false},
+                             {6000, CRegEngine::kDefaultBacktrackWords, false},
+                             {9000, CRegEngine::kDefaultBacktrackWords, false},
+                             {0, 3, false},
+                             {0, CRegEngine::kDefaultBacktrackWords, true}};
+  int lines = 0;
+  int stopped = 0;
+  constexpr int kPatterns = 150;
+  for (int i = 0; i < kPatterns; ++i) {
+    const std::u16string pattern = generator.Next();
+    CRegEngine line;
+    CRegEngine walk;
+    walk.SetStraightLines(false);
+    ASSERT_TRUE(line.Compile(pattern)) << Show(pattern);
+    ASSERT_TRUE(walk.Compile(pattern));
+    if (!line.PatternLine().Applies()) continue;
+    ++lines;
+    for (const Budget& budget : kBudgets) {
+      for (CRegEngine* e : {&line, &walk}) {
+        e->SetStepLimit(budget.steps);
+        e->SetBacktrackLimit(budget.stack);
+        e->SetCancelFlag(budget.cancel ? &raised : nullptr);
+      }
+      for (const std::u16string& subject : subjects) {
+        const SearchLog got = Search(line, subject);
+        const SearchLog want = Search(walk, subject);
+        stopped += want.forwardError != 0 ? 1 : 0;
+        EXPECT_TRUE(got == want) << Show(pattern) << " with " << budget.steps << " steps, "
+                                 << budget.stack << " stack words, cancel " << budget.cancel
+                                 << ": " << got.matches.size() << " matches, error "
+                                 << got.forwardError << "; the walk " << want.matches.size()
+                                 << ", error " << want.forwardError;
+      }
+    }
+  }
+  EXPECT_GT(lines, kPatterns / 2);
+  EXPECT_GT(stopped, 0);  // some budgets must bite, or the comparison shows nothing
 }
 
 }  // namespace

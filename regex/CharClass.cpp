@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <locale.h>
 
+#include <mutex>
+
 #include "regex/RegProgram.h"
 
 namespace qmregex {
@@ -81,34 +83,43 @@ const std::uint8_t* WideClassTable() {
   return table.data();
 }
 
-const std::uint64_t* ClassStepBits(unsigned id) {
-  constexpr unsigned kFirst = kClassAlpha;
-  constexpr unsigned kLast = kClassCr + kClassNegate;  // 58
-  using Bits = std::array<std::uint64_t, 1024>;
-  static const std::array<Bits, kLast - kFirst + 1>* const maps = [] {
-    auto* all = new std::array<Bits, kLast - kFirst + 1>{};
-    for (unsigned cls = kFirst; cls <= kLast; ++cls) {
-      Bits& bits = (*all)[cls - kFirst];
-      for (unsigned u = 1; u < 65536; ++u) {
-        const auto c = static_cast<char16_t>(u);
-        const bool lineEnd = c == u'\r' || c == u'\n';
-        bool in = false;
-        switch (cls) {
-          case kClassLineEnd: in = lineEnd; break;
-          case kClassLf: in = c == u'\n'; break;
-          case kClassCr: in = c == u'\r'; break;
-          case kClassLineEnd + kClassNegate: in = !lineEnd; break;
-          case kClassLf + kClassNegate: in = c != u'\n'; break;
-          case kClassCr + kClassNegate: in = c != u'\r'; break;
-          default: in = ClassMatches(c, cls) && (cls < kClassNegate * 2 || !lineEnd); break;
-        }
-        if (in) bits[u >> 6] |= std::uint64_t{1} << (u & 63);
-      }
+namespace {
+
+constexpr unsigned kFirstStepClass = kClassAlpha;
+constexpr unsigned kLastStepClass = kClassCr + kClassNegate;  // 58
+using StepBits = std::array<std::uint64_t, 1024>;
+
+void FillStepBits(StepBits& bits, unsigned cls) {
+  for (unsigned u = 1; u < 65536; ++u) {
+    const auto c = static_cast<char16_t>(u);
+    const bool lineEnd = c == u'\r' || c == u'\n';
+    bool in = false;
+    switch (cls) {
+      case kClassLineEnd: in = lineEnd; break;
+      case kClassLf: in = c == u'\n'; break;
+      case kClassCr: in = c == u'\r'; break;
+      case kClassLineEnd + kClassNegate: in = !lineEnd; break;
+      case kClassLf + kClassNegate: in = c != u'\n'; break;
+      case kClassCr + kClassNegate: in = c != u'\r'; break;
+      default: in = ClassMatches(c, cls) && (cls < kClassNegate * 2 || !lineEnd); break;
     }
-    return all;
-  }();
-  if (id < kFirst || id > kLast) return nullptr;
-  return (*maps)[id - kFirst].data();
+    if (in) bits[u >> 6] |= std::uint64_t{1} << (u & 63);
+  }
+}
+
+}  // namespace
+
+const std::uint64_t* ClassStepBits(unsigned id) {
+  if (id < kFirstStepClass || id > kLastStepClass) return nullptr;
+  constexpr unsigned kCount = kLastStepClass - kFirstStepClass + 1;
+  // Each map is built on its first use. Building all of them (and the locale's tables some of
+  // them read) took milliseconds at every start of every program that compiles a pattern,
+  // which is a third of a whole search of a big file.
+  static std::array<StepBits, kCount> maps{};
+  static std::array<std::once_flag, kCount> built;
+  const unsigned k = id - kFirstStepClass;
+  std::call_once(built[k], [k, id] { FillStepBits(maps[k], id); });
+  return maps[k].data();
 }
 
 bool ClassMatches(char16_t u, unsigned id) {

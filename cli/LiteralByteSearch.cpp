@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/UnchangedTextCheck.h"
 #include "core/ByteSearch.h"
-#include "core/TextRoundTrip.h"
 #include "core/Utf8Counts.h"
 #include "core/Utf.h"
 
@@ -33,12 +33,8 @@ LiteralByteSearch::LiteralByteSearch(std::u16string_view literal)
     : needle_(Utf16ToUtf8(std::u16string(literal))) {}
 
 bool LiteralByteSearch::Applies(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF") || std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
-    return false;
-  // Well-formed UTF-8 with a multi-byte sequence is detected as UTF-8; without one it is ASCII,
-  // read through the code page (ASCII to itself) unless an escape makes it JIS.
-  if (!IsAscii(bytes)) return IsWellFormedUtf8(bytes);
-  return std::memchr(bytes.data(), 0x1B, bytes.size()) == nullptr;
+  UnchangedTextCheck check;
+  return check.Take(bytes) && check.Holds();
 }
 
 // Line and column at a byte offset, moved forward over the bytes passed. Counting is additive
@@ -81,7 +77,7 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
   std::size_t checkFrom = 0;         // ... and the UTF-8 check, which waits for cut characters
   std::size_t placed = 0;            // place is that of this offset
   Place place;
-  bool high = false, escape = false;
+  UnchangedTextCheck check;
   for (;;) {
     ssize_t got;
     do got = ::read(fd, w + filled, block);
@@ -95,13 +91,8 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
     const bool atEnd = got == 0;
     const std::size_t end = base + filled;
     // Anything that would make the decoder read the file otherwise ends the search here.
-    if (std::memchr(fresh.data(), 0, fresh.size()) != nullptr) return outcome;
-    if (base == 0 && (filled >= 3 || atEnd) && std::string_view(w, filled).starts_with("\xEF\xBB\xBF"))
-      return outcome;
-    escape = escape || std::memchr(fresh.data(), 0x1B, fresh.size()) != nullptr;
-    high = high || !IsAscii(fresh);
     const std::size_t checkTo = atEnd ? end : end - IncompleteTail(std::string_view(w, filled));
-    if (!IsWellFormedUtf8(std::string_view(w + (checkFrom - base), checkTo - checkFrom))) return outcome;
+    if (!check.Take(std::string_view(w + (checkFrom - base), checkTo - checkFrom))) return outcome;
     checkFrom = checkTo;
 
     for (;;) {
@@ -124,7 +115,6 @@ LiteralByteSearch::FileOutcome LiteralByteSearch::SearchFile(int fd, std::size_t
     filled = end - dropTo;
     base = dropTo;
   }
-  // ASCII throughout is read through the code page, unless an escape makes it JIS.
-  outcome.applies = high || !escape;
+  outcome.applies = check.Holds();
   return outcome;
 }

@@ -18,8 +18,7 @@ public:
   explicit LiteralByteSearch(std::u16string_view literal);
 
   // True when decoding `bytes` with the encoding detected (nothing forced) gives each byte's
-  // own character: well-formed UTF-8 holding a multi-byte sequence, or ASCII with no escape
-  // (which would be read as JIS), with no byte-order mark and no NUL.
+  // own character (UnchangedTextCheck.h).
   static bool Applies(std::string_view bytes);
 
   // Calls visit(line, column) for each occurrence, left to right without overlap, until it

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/UnchangedTextCheck.h"
 #include "core/ByteSearch.h"
-#include "core/TextRoundTrip.h"
 #include "core/Utf.h"
 #include "core/Utf8Counts.h"
 
@@ -67,8 +67,8 @@ LiteralLines::Outcome LiteralLines::Scan(int fd, const Visit& visit, std::size_t
   // buffer[0, kept) holds the last chunk's unfinished line, and the next block is read after it.
   std::size_t capacity = 2 * block, kept = 0;
   std::unique_ptr<char[]> buffer(new char[capacity]);
-  std::size_t line = 1, offset = 0, total = 0;
-  bool high = false, escape = false;
+  std::size_t line = 1, offset = 0;
+  UnchangedTextCheck check;
   for (;;) {
     if (capacity - kept < block) {  // a line longer than the blocks read so far
       capacity = 2 * (kept + block);
@@ -90,24 +90,16 @@ LiteralLines::Outcome LiteralLines::Scan(int fd, const Visit& visit, std::size_t
     const std::size_t feed = atEnd ? std::string_view::npos : window.rfind('\n');
     const std::size_t end = atEnd ? window.size() : feed == std::string_view::npos ? 0 : feed + 1;
     const std::string_view chunk = window.substr(0, end);
-    // What would make the decoder read the file otherwise ends the search here (see Applies).
-    if (total == 0 && window.starts_with("\xEF\xBB\xBF")) return outcome;
-    if (std::memchr(chunk.data(), 0, chunk.size()) != nullptr || !IsWellFormedUtf8(chunk)) return outcome;
-    // An escape matters only in a file of ASCII alone, which the detection could take for JIS.
-    if (!high) {
-      high = !IsAscii(chunk);
-      escape = escape || (!high && std::memchr(chunk.data(), 0x1B, chunk.size()) != nullptr);
-    }
+    // What would make the decoder read the file otherwise ends the search here.
+    if (!check.Take(chunk)) return outcome;
     if (!VisitLines(chunk, visit, line, offset)) {
       outcome.stopped = true;
       return outcome;
     }
-    total += end;
     kept = window.size() - end;
     std::memmove(buffer.get(), buffer.get() + end, kept);
     if (atEnd) break;
   }
-  // ASCII throughout is read through the code page, unless an escape makes it JIS.
-  outcome.applies = high || !escape;
+  outcome.applies = check.Holds();
   return outcome;
 }

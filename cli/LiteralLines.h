@@ -2,7 +2,7 @@
 // LiteralLines: the lines of a file that hold a literal, found in the file's bytes. A search
 // whose every match holds the literal and no line feed finds all its matches in those lines;
 // the rest of the file is only counted (line feeds, UTF-16 units), never decoded. For text the
-// decoder reads unchanged as UTF-8 or ASCII (LiteralByteSearch::Applies), the literal's UTF-8
+// decoder reads unchanged as UTF-8 or ASCII (UnchangedTextCheck.h), the literal's UTF-8
 // bytes occur in the file exactly where the literal occurs in the text, UTF-8 being
 // self-synchronising and well-formed text having one form for each character.
 

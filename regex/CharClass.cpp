@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <locale.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "regex/RegProgram.h"
@@ -114,11 +115,17 @@ const std::uint64_t* ClassStepBits(unsigned id) {
   constexpr unsigned kCount = kLastStepClass - kFirstStepClass + 1;
   // Each map is built on its first use. Building all of them (and the locale's tables some of
   // them read) took milliseconds at every start of every program that compiles a pattern,
-  // which is a third of a whole search of a big file.
+  // which is a third of a whole search of a big file. The matcher asks at every class step, so
+  // a map once built is one load away; call_once is only for the first.
   static std::array<StepBits, kCount> maps{};
   static std::array<std::once_flag, kCount> built;
+  static std::array<std::atomic<const std::uint64_t*>, kCount> ready{};
   const unsigned k = id - kFirstStepClass;
-  std::call_once(built[k], [k, id] { FillStepBits(maps[k], id); });
+  if (const std::uint64_t* bits = ready[k].load(std::memory_order_acquire)) return bits;
+  std::call_once(built[k], [k, id] {
+    FillStepBits(maps[k], id);
+    ready[k].store(maps[k].data(), std::memory_order_release);
+  });
   return maps[k].data();
 }
 

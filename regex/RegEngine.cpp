@@ -145,16 +145,10 @@ void CRegEngine::ComputeHints(unsigned topFlags) {
   leadNode_ = leadNode;
   if (regstart_ != 0) ChooseScanUnit(StringAt(p, operand + kHeaderWords));
   if (!(topFlags & kSpStart)) return;
-  for (int scan = operand; scan != 0; scan = NextNode(p, scan)) {
-    if (p[scan] != EXACTLY) continue;
-    const char16_t* s = StringAt(p, scan + kHeaderWords);
-    const int len = static_cast<int>(std::char_traits<char16_t>::length(s));
-    if (len >= regmlen_) {
-      regmust_ = scan + kHeaderWords;
-      regmlen_ = len;
-    }
-  }
-  if (regmust_ == 0) return;
+  const std::u16string_view literal = SequenceLiteral(p);
+  if (literal.empty()) return;
+  regmust_ = static_cast<int>(literal.data() - p);
+  regmlen_ = static_cast<int>(literal.size());
   // Knuth-Morris-Pratt failure function of the literal, for a linear search.
   const char16_t* must = StringAt(p, regmust_);
   const auto m = static_cast<std::size_t>(regmlen_);

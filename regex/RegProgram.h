@@ -55,6 +55,7 @@
 //   9     NOTHING    0             -                an empty sequence
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,21 @@ inline RepetitionCounts RepetitionAt(const Word* p, int n) {
 
 // The code units of the NUL-terminated string at word w.
 inline const char16_t* StringAt(const Word* p, int w) { return p + w; }
+
+// The longest literal in the sequence of a program with one top-level alternative (the later
+// of two as long): every match holds it, where one inside a group or a repetition may be
+// passed by. Empty when there are several alternatives or the sequence holds no literal.
+inline std::u16string_view SequenceLiteral(const Word* p) {
+  const int next = NextNode(p, 1);
+  if (next == 0 || p[next] != END) return {};
+  std::u16string_view longest;
+  for (int scan = 1 + kHeaderWords; scan != 0; scan = NextNode(p, scan)) {
+    if (p[scan] != EXACTLY) continue;
+    const std::u16string_view literal = StringAt(p, scan + kHeaderWords);
+    if (literal.size() >= longest.size()) longest = literal;
+  }
+  return longest;
+}
 
 // The words pattern node n takes up: its header, then its operand string (ANYOF, ANYBUT,
 // EXACTLY) or value records (BRACE, LAZYBRACE). A walk of the program from node to node steps

@@ -43,19 +43,7 @@ bool CRegEngine::MatchMayBeEmpty() const {
 }
 
 std::u16string_view CRegEngine::RequiredLiteral() const {
-  if (program_.empty()) return {};
-  const Word* p = program_.data();
-  const int next = NextNode(p, 1);
-  if (next == 0 || p[next] != END) return PureLiteral();  // alternatives at the top
-  // A literal in the single alternative's own sequence is there in every match; one inside a
-  // group or a repetition may not be.
-  std::u16string_view longest;
-  for (int scan = 1 + kHeaderWords; scan != 0; scan = NextNode(p, scan)) {
-    if (p[scan] != EXACTLY) continue;
-    const std::u16string_view literal = StringAt(p, scan + kHeaderWords);
-    if (literal.size() >= longest.size()) longest = literal;
-  }
-  return longest;
+  return program_.empty() ? std::u16string_view() : SequenceLiteral(program_.data());
 }
 
 bool CRegEngine::TemplateStandsAlone() const {
